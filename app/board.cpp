@@ -1,0 +1,130 @@
+#include "board.h"
+
+#include "layout.h"
+
+Board make_board(const LineTable& lines)
+{
+    Board b;
+    b.order_list.reserve(lines.size());
+    b.order_list_now.reserve(lines.size());
+    b.order_list_old.reserve(lines.size());
+    b.groups_in_window.reserve(lines.size());
+    b.mark.assign(lines.size(), 0);
+    return b;
+}
+
+bool in_notice_window(const Line& line, std::int64_t m)
+{
+    // The second form catches windows that opened the day before and run past midnight.
+    const double t = static_cast<double>(line.時間);
+    const double end = t + line.お知らせ期間_分;
+    auto covers = [&](double minute) { return t <= minute && minute < end; };
+    return covers(static_cast<double>(m)) || covers(static_cast<double>(m + 1440));
+}
+
+namespace {
+
+bool fits(std::int64_t line_count, std::int64_t group_count)
+{
+    const std::int64_t gaps = group_count > 0 ? (group_count - 1) * commentgroup_gap : 0;
+    return line_count * comment_gap + gaps + Pos_y_comment + 20 < Pos_y_comment_limit;
+}
+
+}  // namespace
+
+BoardRequests board_step(LineTable& lines, Board& board, std::int64_t m, std::int64_t s, ClickLatch& latch,
+                         Frame& frame)
+{
+    BoardRequests req;
+    const int n_lines = static_cast<int>(lines.size());
+
+    // Visibility and the re-arm at each reminder's start second. Lines of a group share
+    // their time and period, so the window is tested once per group.
+    board.groups_in_window.clear();
+    for (int first = 0; first < n_lines;) {
+        const int n = lines[first].区分2 > 0 ? lines[first].区分2 : 1;
+        const bool in_window = in_notice_window(lines[first], m);
+        const bool rearm = s == lines[first].時間 * 60;
+        for (int l = first; l < first + n; ++l) {
+            lines[l].区分3 = 0;
+            if (rearm) lines[l].区分4 = 1;
+        }
+        if (in_window) board.groups_in_window.push_back(first);
+        first += n;
+    }
+
+    // Overflow pushes off whole groups from the lowest table position, so what stays is
+    // the longest run of in-window groups, counted from the end of the table, that fits.
+    const int n_groups = static_cast<int>(board.groups_in_window.size());
+    int kept_from = n_groups;
+    std::int64_t line_count = 0;
+    while (kept_from > 0) {
+        const int first = board.groups_in_window[kept_from - 1];
+        const std::int64_t n = lines[first].区分2;
+        if (!fits(line_count + n, n_groups - kept_from + 1)) break;
+        line_count += n;
+        --kept_from;
+    }
+    board.order_list.clear();
+    for (int g = 0; g < n_groups; ++g) {
+        const int first = board.groups_in_window[g];
+        const int state = g < kept_from ? 2 : 1;
+        for (int l = first; l < first + lines[first].区分2; ++l) {
+            lines[l].区分3 = state;
+            if (state == 1 && lines[l].区分4 == 1) board.order_list.push_back(l);
+        }
+    }
+
+    // Lines that stay keep their place at the top; new lines follow in table order.
+    enum : char { unmarked, to_show, placed };
+    for (int l : board.order_list) board.mark[l] = to_show;
+    board.order_list_now.clear();
+    for (int l : board.order_list_old)
+        if (board.mark[l] == to_show) {
+            board.order_list_now.push_back(l);
+            board.mark[l] = placed;
+        }
+    for (int l : board.order_list) {
+        if (board.mark[l] != placed) {
+            board.order_list_now.push_back(l);
+            req.chime = true;
+        }
+        board.mark[l] = unmarked;
+    }
+    board.order_list_old = board.order_list_now;
+
+    // Cards and texts. A clicked card is still drawn in this pass and gone from the next.
+    int gap_total = 0;
+    for (std::size_t i = 0; i < board.order_list_now.size(); ++i) {
+        const int l = board.order_list_now[i];
+        if (i > 0 && lines[l].区分1 != lines[board.order_list_now[i - 1]].区分1) gap_total += commentgroup_gap;
+        const int y = Pos_y_comment + comment_gap * static_cast<int>(i) + gap_total;
+        if (lines[l].区分2 != 0) {
+            const int n = lines[l].区分2;
+            const int top = y - 3;
+            const int height = comment_gap * n + 11;
+            if (latch.click_status && top <= latch.mouse_y && latch.mouse_y <= top + height) {
+                for (int k = l; k < l + n; ++k) lines[k].区分4 = 0;
+                req.acknowledge = true;
+            }
+            DrawOp card;
+            card.kind = DrawOp::Card;
+            card.x = Pos_x_comment;
+            card.y = top;
+            card.w = picture_frame_width;
+            card.h = height;
+            card.color = color1;
+            frame.ops.push_back(card);
+        }
+        DrawOp text;
+        text.kind = DrawOp::Text;
+        text.x = Pos_x_comment;
+        text.y = y;
+        text.color = backcolor;
+        text.font = FontId::Font4;
+        text.text = lines[l].アクション;
+        frame.ops.push_back(std::move(text));
+    }
+    latch.click_status = false;
+    return req;
+}

@@ -1,0 +1,31 @@
+// A frame as a list of drawing operations, bottom to top. The logic builds it; the
+// shell turns it into pixels on the window surface when the frame is shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+enum class FontId { Font1, Font3, Font4 };
+
+// The images loaded at start: the character's sprites, then the stop button's two.
+enum ImageId : int {
+    sprite_images = 27,
+    button1_sound_stop_on = sprite_images,   // idle
+    button1_sound_stop_off,                  // hover
+    image_count
+};
+
+struct DrawOp {
+    enum Kind { Fill, Outline, Card, Image, Text } kind = Fill;
+    int x = 0, y = 0, w = 0, h = 0;   // Outline and Card: the arguments of picture_frame2 and picture_frame
+    Rgb color{0, 0, 0};
+    int image = 0;                     // Image
+    FontId font = FontId::Font4;       // Text
+    std::string text;                  // Text
+};
+
+struct Frame {
+    std::vector<DrawOp> ops;
+};

@@ -1,0 +1,112 @@
+#include "frame_pass.h"
+
+#include "board.h"
+#include "clock_face.h"
+#include "layout.h"
+
+Lunedra make_lunedra(ReminderFile file)
+{
+    Lunedra app;
+    app.file = std::move(file);
+    app.board = make_board(app.file.lines);
+    return app;
+}
+
+namespace {
+
+void add_op(Frame& frame, DrawOp::Kind kind, int x, int y, int w, int h, Rgb color, int image = 0)
+{
+    DrawOp op;
+    op.kind = kind;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.color = color;
+    op.image = image;
+    frame.ops.push_back(op);
+}
+
+// Draws the button and runs its action while the left button is down over it. It
+// reacts to the button's state as polled, so a held press acts in every pass.
+template <class Action>
+void button1(Frame& frame, const MouseState& mouse, int x, int y, int w, int h, int ic, int ac, Action action)
+{
+    if (over_button(mouse, x, y, w, h)) {
+        add_op(frame, DrawOp::Image, x, y, 0, 0, backcolor, ac);
+        if (mouse.left) action();
+    } else {
+        add_op(frame, DrawOp::Image, x, y, 0, 0, backcolor, ic);
+    }
+}
+
+}  // namespace
+
+PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
+{
+    Frame frame;
+    add_op(frame, DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor);
+    add_op(frame, DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1);
+
+    if (world.take_quit_event()) {
+        world.say("終了");
+        if (app.alarm_flg == 1) world.kill_pid("dawnbell");
+        return PassEnd::Quit;
+    }
+
+    button1(frame, world.mouse(), Pos_x_soundstopB, Pos_y_soundstopB, button_soundstop_w, button_soundstop_h,
+            button1_sound_stop_on, button1_sound_stop_off, [&] {
+                world.say("ボタン押された");
+                sound_stop_button1(app.stop);
+            });
+    if (serve_stop_latch(app.stop, app.alarm_flg)) world.kill_pid("dawnbell");
+
+    const LocalTime now = world.local_time();
+    const std::int64_t milliseconds1 = world.milliseconds();
+    const std::int64_t time_real = now.hour * 60 + now.minute;
+    const std::int64_t time_real_s = now.hour * 3600 + now.minute * 60 + now.second;
+
+    if (!app.latch.click_status) {
+        const MouseState mouse = world.mouse();
+        app.latch.click_status = mouse.left;
+        app.latch.mouse_y = mouse.y;
+    }
+
+    if (time_real != app.real_befor_time) {
+        // Set back so that the first pass of every minute renders and ticks.
+        app.real_befor_time = time_real;
+        app.time_di_ms = milliseconds1 - 200;
+        app.time_di_ms2 = milliseconds1 - 1000;
+        if (app.file.wakeup_time == time_real) {
+            world.say("MP3go2_起床");
+            if (world.start_companion()) app.alarm_flg = 1;
+        }
+    }
+
+    if (milliseconds1 - app.time_di_ms >= 100) {
+        app.time_di_ms = milliseconds1;
+        draw_clock(now, frame);
+        const BoardRequests req = board_step(app.file.lines, app.board, time_real, time_real_s, app.latch, frame);
+        if (req.chime) app.sound_flg1 = 1;
+        if (req.acknowledge) app.sound_flg2 = 1;
+        if (milliseconds1 - app.time_di_ms2 >= 1000) {
+            app.time_di_ms2 = milliseconds1;
+            app.animation_flg1 = animation_tick(
+                app.animation_flg1, is_awake(app.file.wakeup_time, app.file.sleep_time, time_real), random);
+        }
+        add_op(frame, DrawOp::Image, Pos_x_anime, Pos_y_anime, 0, 0, backcolor, sprite_of(app.animation_flg1));
+        world.show(frame);
+        if (app.sound_flg1 == 1) {
+            world.say("MP3go");
+            world.sound1();
+            app.sound_flg1 = 0;
+        }
+        if (app.sound_flg2 == 1) {
+            world.say("MP3go2");
+            world.sound2();
+            app.sound_flg2 = 0;
+        }
+    }
+    world.sleep(0.05);
+    return PassEnd::Continue;
+}

@@ -1,0 +1,32 @@
+// One frame pass of the main loop, with everything it needs from the outside world
+// behind FrameWorld, so that tests can run passes in simulated time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../platform/local_clock.h"
+#include "alarm.h"
+#include "animation.h"
+#include "frame.h"
+#include "state.h"
+
+struct FrameWorld {
+    virtual ~FrameWorld() = default;
+    virtual bool take_quit_event() = 0;          // drain the event queue; true on a close request
+    virtual MouseState mouse() = 0;              // polled, not taken from events
+    virtual LocalTime local_time() = 0;
+    virtual std::int64_t milliseconds() = 0;     // Unix time in ms
+    virtual void say(const std::string& line) = 0;   // one line on standard output
+    virtual void kill_pid(const std::string& process_name) = 0;
+    virtual bool start_companion() = 0;          // true when it started
+    virtual void show(const Frame& frame) = 0;
+    virtual void sound1() = 0;                   // chime, played to its end
+    virtual void sound2() = 0;                   // acknowledge sound, played to its end
+    virtual void sleep(double seconds) = 0;
+};
+
+enum class PassEnd { Continue, Quit };
+
+// Runs one pass, its closing 50 ms sleep included. On Quit the caller ends the program.
+PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random);

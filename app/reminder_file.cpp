@@ -1,0 +1,308 @@
+#include "reminder_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "../platform/csv.h"
+#include "../platform/shift_jis.h"
+
+namespace {
+
+constexpr const char* col_time = "時間";
+constexpr const char* col_period = "お知らせ期間(分)";
+constexpr const char* col_marker = "起床・入眠";
+constexpr const char* col_message = "アクション";
+
+struct Entry {
+    std::int64_t minute = 0;
+    double period = 0;
+    std::string message;
+    int line = 0;
+};
+
+std::string hex_bytes(const std::string& bytes)
+{
+    std::string out;
+    char buf[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", b);
+        out += buf;
+    }
+    return out;
+}
+
+int line_at(std::string_view bytes, std::size_t offset)
+{
+    // 0x0A is never the second byte of a Shift_JIS character, so counting it is exact.
+    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
+{
+    std::string where = "line " + std::to_string(line_at(bytes, d.offset)) + ": ";
+    bool two = d.bad_bytes.size() == 2;
+    if (!two && d.offset + 1 == bytes.size() && !d.bad_bytes.empty() &&
+        static_cast<unsigned char>(d.bad_bytes[0]) >= 0x81)
+        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")";
+    std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
+                      (two ? " are" : " is") + " not Shift_JIS";
+    if (!d.cp932_char.empty())
+        msg += " (a Windows-only character, " + d.cp932_char + ")";
+    return msg;
+}
+
+// Strips ASCII white space and the full-width space from both ends.
+std::string_view trim(std::string_view s)
+{
+    auto space_at_front = [&](std::string_view v) -> std::size_t {
+        if (v.empty()) return 0;
+        unsigned char c = v.front();
+        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+        if (v.substr(0, 3) == "\xE3\x80\x80") return 3;  // U+3000
+        return 0;
+    };
+    auto space_at_back = [&](std::string_view v) -> std::size_t {
+        if (v.empty()) return 0;
+        unsigned char c = v.back();
+        if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+        if (v.size() >= 3 && v.substr(v.size() - 3) == "\xE3\x80\x80") return 3;
+        return 0;
+    };
+    for (std::size_t k; (k = space_at_front(s)) != 0;) s.remove_prefix(k);
+    for (std::size_t k; (k = space_at_back(s)) != 0;) s.remove_suffix(k);
+    return s;
+}
+
+// A decimal whole number, optionally signed; full-width digits count as digits.
+// Bounded so that minutes and seconds of day never overflow.
+std::optional<std::int64_t> whole_number(std::string_view s)
+{
+    s = trim(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    int digits = 0;
+    while (!s.empty()) {
+        int d;
+        if (s.front() >= '0' && s.front() <= '9') {
+            d = s.front() - '0';
+            s.remove_prefix(1);
+        } else if (s.size() >= 3 && s.substr(0, 2) == "\xEF\xBC" &&
+                   static_cast<unsigned char>(s[2]) >= 0x90 && static_cast<unsigned char>(s[2]) <= 0x99) {
+            d = static_cast<unsigned char>(s[2]) - 0x90;  // U+FF10 to U+FF19
+            s.remove_prefix(3);
+        } else {
+            return std::nullopt;
+        }
+        if (++digits > 9) return std::nullopt;
+        value = value * 10 + d;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::int64_t> minute_of_day(const std::string& cell)
+{
+    std::size_t colon = cell.find(':');
+    if (colon == std::string::npos || cell.find(':', colon + 1) != std::string::npos)
+        return std::nullopt;
+    auto h = whole_number(std::string_view(cell).substr(0, colon));
+    auto m = whole_number(std::string_view(cell).substr(colon + 1));
+    if (!h || !m) return std::nullopt;
+    return *h * 60 + *m;
+}
+
+// A plain decimal number, whole or fractional, with ASCII digits only; surrounding
+// spaces are allowed, as spreadsheets sometimes write them.
+std::optional<double> period_number(const std::string& cell)
+{
+    std::string_view s = cell;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.' || s.front() == '-'))
+        return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::size_t utf8_char_length(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    return 4;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+LoadResult load_reminder_file(std::string_view bytes)
+{
+    LoadResult result;
+    ShiftJisResult decoded = decode_shift_jis(bytes);
+    if (!decoded.ok) {
+        result.error = decode_error(bytes, decoded);
+        return result;
+    }
+    CsvResult csv = parse_csv(decoded.text);
+    if (!csv.ok) {
+        result.error = "line " + std::to_string(csv.error_line) + ": " + csv.error;
+        return result;
+    }
+    if (csv.records.empty()) {
+        result.error = "is empty: its first row must name the columns";
+        return result;
+    }
+    const std::vector<std::string>& headers = csv.records.front().cells;
+    const std::size_t width = headers.size();
+    std::vector<bool> has_value(width, false);
+    for (std::size_t r = 1; r < csv.records.size(); ++r) {
+        const CsvRecord& rec = csv.records[r];
+        for (std::size_t c = 0; c < rec.cells.size(); ++c) {
+            if (rec.cells[c].empty()) continue;
+            if (c >= width) {
+                result.error = "line " + std::to_string(rec.line) + ": cell " + std::to_string(c + 1) + " " +
+                               quoted(rec.cells[c]) + " lies beyond the last column " +
+                               "(a comma in a message needs the message in double quotes)";
+                return result;
+            }
+            has_value[c] = true;
+        }
+    }
+    // A column counts only when some data row has a value in it; the first such
+    // column with the header wins.
+    auto column = [&](const char* name) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c < width; ++c)
+            if (headers[c] == name && has_value[c]) return c;
+        return std::nullopt;
+    };
+    auto missing = [](const char* name) {
+        return std::string("has no column ") + quoted(name) + " with a value in it";
+    };
+    auto c_time = column(col_time);
+    auto c_period = column(col_period);
+    if (!c_time) { result.error = missing(col_time); return result; }
+    if (!c_period) { result.error = missing(col_period); return result; }
+    auto c_marker = column(col_marker);
+    auto c_message = column(col_message);
+    auto cell = [](const CsvRecord& rec, std::size_t c) -> const std::string& {
+        static const std::string none;
+        return c < rec.cells.size() ? rec.cells[c] : none;
+    };
+
+    std::vector<Entry> entries;
+    ReminderFile& file = result.file;
+    for (std::size_t r = 1; r < csv.records.size(); ++r) {
+        const CsvRecord& rec = csv.records[r];
+        const std::string& t = cell(rec, *c_time);
+        const std::string& p = cell(rec, *c_period);
+        if (t.empty() || p.empty()) continue;
+        if (!c_marker) { result.error = missing(col_marker); return result; }
+        if (!c_message) { result.error = missing(col_message); return result; }
+        auto minute = minute_of_day(t);
+        if (!minute) {
+            result.error = "line " + std::to_string(rec.line) + ": " + col_time + " " + quoted(t) +
+                           " is not hours:minutes";
+            return result;
+        }
+        auto period = period_number(p);
+        if (!period) {
+            result.error = "line " + std::to_string(rec.line) + ": " + col_period + " " + quoted(p) +
+                           " is not a number";
+            return result;
+        }
+        const std::string& marker = cell(rec, *c_marker);
+        if (marker == "起床") file.wakeup_time = *minute;
+        if (marker == "入眠") {
+            // Compared with the wake-up time read so far, so a bedtime row above the
+            // wake-up row is not moved to the next day.
+            file.sleep_time = *minute;
+            if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
+        }
+        entries.push_back({*minute, *period, cell(rec, *c_message), rec.line});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
+
+    LineTable& lines = file.lines;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const Entry& e = entries[index];
+        std::size_t first = lines.size();
+        for (std::size_t at = 0; at < e.message.size();) {
+            std::size_t end = at;
+            for (int n = 0; n < Text_line && end < e.message.size(); ++n)
+                end += utf8_char_length(static_cast<unsigned char>(e.message[end]));
+            Line line;
+            line.時間 = e.minute;
+            line.区分1 = static_cast<int>(index);
+            line.お知らせ期間_分 = e.period;
+            line.アクション = e.message.substr(at, end - at);
+            lines.push_back(std::move(line));
+            at = end;
+        }
+        if (lines.size() > first) lines[first].区分2 = static_cast<int>(lines.size() - first);
+    }
+    if (lines.empty()) {
+        // The placeholder row: zero in every column, a period of 0 so that it never shows.
+        Line placeholder;
+        placeholder.区分2 = 1;
+        placeholder.区分4 = 0;
+        placeholder.アクション = "0";
+        lines.push_back(placeholder);
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string wake_sleep_line(const ReminderFile& file)
+{
+    return "起床時間： " + std::to_string(file.wakeup_time) + " 睡眠時間： " + std::to_string(file.sleep_time);
+}
+
+namespace {
+
+std::string format_period(double p)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", p);
+    return buf;
+}
+
+std::string format_row(std::size_t i, const Line& l)
+{
+    return std::to_string(i) + "\t" + std::to_string(l.時間) + "\t" + std::to_string(l.区分1) + "\t" +
+           std::to_string(l.区分2) + "\t" + std::to_string(l.区分3) + "\t" + std::to_string(l.区分4) + "\t" +
+           format_period(l.お知らせ期間_分) + "\t" + l.アクション;
+}
+
+}  // namespace
+
+std::string format_line_table(const LineTable& lines)
+{
+    // Long tables are shortened to their first and last rows, so that a large file
+    // does not flood the terminal at every start.
+    constexpr std::size_t shown_in_full = 60, head = 5;
+    std::string out = "\t時間\t区分1\t区分2\t区分3\t区分4\tお知らせ期間(分)\tアクション\n";
+    auto add = [&](std::size_t i) { out += format_row(i, lines[i]) + "\n"; };
+    if (lines.size() <= shown_in_full) {
+        for (std::size_t i = 0; i < lines.size(); ++i) add(i);
+    } else {
+        for (std::size_t i = 0; i < head; ++i) add(i);
+        out += "...\n";
+        for (std::size_t i = lines.size() - head; i < lines.size(); ++i) add(i);
+    }
+    out += "[" + std::to_string(lines.size()) + " rows x 7 columns]";
+    return out;
+}

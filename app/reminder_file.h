@@ -1,0 +1,31 @@
+// Reading the reminder file: bytes in, the wake-up time, the bedtime and the line
+// table out. No file system and no SDL here, so tests and the fuzzer feed it bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "line_table.h"
+
+inline constexpr const char* reminder_file_name = "リマインダーテキスト.csv";
+
+struct ReminderFile {
+    std::int64_t wakeup_time = 0;
+    std::int64_t sleep_time = 0;
+    LineTable lines;
+};
+
+struct LoadResult {
+    bool ok = false;
+    ReminderFile file;
+    // When not ok: what is wrong, worded to follow the file name, as in
+    // `line 7: 時間 "7:30:00" is not hours:minutes`.
+    std::string error;
+};
+
+LoadResult load_reminder_file(std::string_view bytes);
+
+// The diagnostic lines printed once the file is read.
+std::string wake_sleep_line(const ReminderFile& file);
+std::string format_line_table(const LineTable& lines);

@@ -1,0 +1,97 @@
+#include "clip_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <taglib/audioproperties.h>
+#include <taglib/mpegfile.h>
+
+#include "../platform/local_clock.h"
+#include "../platform/paths.h"
+
+namespace {
+
+bool audio_open = false;
+
+}  // namespace
+
+FoundClip find_clip(const std::string& folder)
+{
+    FoundClip clip;
+    DIR* dir = opendir(("./" + folder).c_str());
+    if (!dir) {
+        const int e = errno;
+        clip.error = "sound folder \"" + folder + "\" " +
+                     (e == ENOENT ? std::string("is missing") : "cannot be listed (" + std::string(std::strerror(e)) + ")") +
+                     " in " + working_directory();
+        return clip;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        clip.ok = true;
+        clip.path = folder + "/" + entry->d_name;
+        break;
+    }
+    closedir(dir);
+    if (!clip.ok) clip.error = "sound folder \"" + folder + "\" is empty in " + working_directory();
+    return clip;
+}
+
+bool open_audio(std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 2048) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    audio_open = true;
+    return true;
+}
+
+void close_audio()
+{
+    if (!audio_open) return;
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    Mix_Quit();
+    audio_open = false;
+}
+
+bool mp3_length(const std::string& path, double& seconds, std::string& error)
+{
+    // Opened as MPEG whatever the file is called: the folder's first entry is the clip.
+    TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (!file.isValid() || !file.audioProperties()) {
+        error = "no MP3 length could be read";
+        return false;
+    }
+    seconds = file.audioProperties()->lengthInMilliseconds() / 1000.0;
+    return true;
+}
+
+bool play_clip(const std::string& path)
+{
+    if (!audio_open) return false;
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), Mix_GetError());
+        return false;
+    }
+    double length = 0;
+    std::string error;
+    if (!mp3_length(path, length, error)) {
+        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), error.c_str());
+        Mix_FreeMusic(music);
+        return false;
+    }
+    Mix_PlayMusic(music, 1);
+    // The wait comes from the header alone; playback itself is not watched.
+    sleep_seconds(length + 0.25);
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "process.h"
+
+namespace {
+
+bool is_file(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string working_directory()
+{
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+std::string resource_root()
+{
+    // An installed program lives in PREFIX/bin with its resources in
+    // PREFIX/share/lunedra; the build tree has no such folder beside build/bin.
+    const std::string own = executable_folder();
+    if (!own.empty()) {
+        const std::string bundle = own + "/../share/lunedra";
+        if (is_file(bundle + "/mplus-1p-light.ttf")) {
+            char resolved[4096];
+            if (realpath(bundle.c_str(), resolved)) return resolved;
+        }
+    }
+    return working_directory();
+}
+
+std::string resource_path(const std::string& relative_path)
+{
+    return resource_root() + "/" + relative_path;
+}

@@ -1,0 +1,127 @@
+#include "process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string base_name(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string read_link(const std::string& path)
+{
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool is_executable_file(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> list_own_processes()
+{
+    std::vector<ProcessInfo> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    const uid_t me = getuid();
+    const pid_t self = getpid();
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (*e->d_name == '\0' || *end != '\0' || pid <= 0 || pid == self) continue;
+        const std::string dir = std::string("/proc/") + e->d_name;
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || st.st_uid != me) continue;
+        std::string exe = read_link(dir + "/exe");
+        // A deleted executable reads as "path (deleted)"; the name is still its file name.
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        std::string name = base_name(exe);
+        if (name.empty()) {
+            std::ifstream comm(dir + "/comm");
+            if (!std::getline(comm, name)) continue;  // gone while we looked
+        }
+        out.push_back({static_cast<int>(pid), name});
+    }
+    closedir(proc);
+    return out;
+}
+
+bool force_end(int pid)
+{
+    if (pid <= 0 || pid == getpid()) return false;
+    return kill(pid, SIGKILL) == 0;
+}
+
+std::string executable_folder()
+{
+    std::string exe = read_link("/proc/self/exe");
+    std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+StartResult start_program(const std::string& bare_name)
+{
+    StartResult r;
+    std::vector<std::string> candidates;
+    const std::string own = executable_folder();
+    if (!own.empty()) candidates.push_back(own + "/" + bare_name);
+    candidates.push_back("./" + bare_name);
+    if (const char* path = std::getenv("PATH")) {
+        std::string p = path;
+        for (std::size_t at = 0;;) {
+            std::size_t colon = p.find(':', at);
+            std::string dir = p.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+            if (!dir.empty()) candidates.push_back(dir + "/" + bare_name);
+            if (colon == std::string::npos) break;
+            at = colon + 1;
+        }
+    }
+    std::string program;
+    for (const std::string& c : candidates)
+        if (is_executable_file(c)) {
+            program = c;
+            break;
+        }
+    if (program.empty()) {
+        r.error = "cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
+                  ", in the working directory or on PATH";
+        return r;
+    }
+    char* argv[] = {const_cast<char*>(bare_name.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        r.error = "cannot start " + program + ": " + std::strerror(rc);
+        return r;
+    }
+    r.ok = true;
+    r.pid = pid;
+    return r;
+}
+
+void collect_ended_children()
+{
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}

@@ -1,0 +1,63 @@
+#include "rounded_rect.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void span(SDL_Surface* s, int x, int y, int w, Uint32 color)
+{
+    if (w <= 0) return;
+    SDL_Rect r{x, y, w, 1};
+    SDL_FillRect(s, &r, color);
+}
+
+void dot(SDL_Surface* s, int x, int y, Uint32 color) { span(s, x, y, 1, color); }
+
+}  // namespace
+
+void fill_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color)
+{
+    const int r = std::max(0, std::min({radius, w / 2, h / 2}));
+    for (int row = 0; row < h; ++row) {
+        // How far the row's pixel centres lie inside a corner's circle decides its inset.
+        int inset = 0;
+        const int from_edge = std::min(row, h - 1 - row);
+        if (from_edge < r) {
+            const double dy = r - from_edge - 0.5;
+            inset = r - static_cast<int>(std::floor(std::sqrt(r * r - dy * dy) + 0.5));
+        }
+        span(surface, x + inset, y + row, w - 2 * inset, color);
+    }
+}
+
+void outline_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color)
+{
+    const int r = std::max(0, std::min({radius, (w - 1) / 2, (h - 1) / 2}));
+    const int x0 = x + r, x1 = x + w - 1 - r;   // corner centres
+    const int y0 = y + r, y1 = y + h - 1 - r;
+    span(surface, x0, y, x1 - x0 + 1, color);
+    span(surface, x0, y + h - 1, x1 - x0 + 1, color);
+    for (int row = y0; row <= y1; ++row) {
+        dot(surface, x, row, color);
+        dot(surface, x + w - 1, row, color);
+    }
+    // Midpoint circle, one octant mirrored into the four corners.
+    int dx = r, dy = 0, err = 1 - r;
+    while (dx >= dy) {
+        const int pts[2][2] = {{dx, dy}, {dy, dx}};
+        for (const auto& p : pts) {
+            dot(surface, x1 + p[0], y1 + p[1], color);
+            dot(surface, x0 - p[0], y1 + p[1], color);
+            dot(surface, x1 + p[0], y0 - p[1], color);
+            dot(surface, x0 - p[0], y0 - p[1], color);
+        }
+        ++dy;
+        if (err < 0) {
+            err += 2 * dy + 1;
+        } else {
+            --dx;
+            err += 2 * (dy - dx) + 1;
+        }
+    }
+}
