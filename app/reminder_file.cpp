@@ -50,7 +50,11 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
         return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")";
     std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
                       (two ? " are" : " is") + " not Shift_JIS";
-    if (!d.cp932_char.empty())
+    // Windows reads the user-defined area as private-use characters, which show as nothing.
+    const bool private_use = d.cp932_char.size() == 3 && static_cast<unsigned char>(d.cp932_char[0]) == 0xEE;
+    if (private_use)
+        msg += " (a Windows user-defined character)";
+    else if (!d.cp932_char.empty())
         msg += " (a Windows-only character, " + d.cp932_char + ")";
     return msg;
 }

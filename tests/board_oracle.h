@@ -1,0 +1,90 @@
+// The board step written out literally, one step after another, with the display
+// lists as N slots where N marks an empty slot. Slow on purpose: it is the yardstick
+// the real board step is checked against.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/line_table.h"
+
+struct OracleBoard {
+    std::vector<int> order_list, order_list_now, order_list_old;   // N slots each
+    explicit OracleBoard(int n) : order_list(n, n), order_list_now(n, n), order_list_old(n, n) {}
+};
+
+struct OracleCard {
+    int top, height;
+};
+
+struct OracleOutcome {
+    bool sound_flg1 = false, sound_flg2 = false;
+    std::vector<OracleCard> cards;
+    std::vector<std::pair<int, int>> texts;   // (line, y) in drawing order
+};
+
+inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_t m, std::int64_t s,
+                                       bool& click_status, int mouse_y)
+{
+    OracleOutcome out;
+    const int N = static_cast<int>(t.size());
+    for (auto& l : t) l.区分3 = 0;
+    for (;;) {
+        int count = 0, gaps = 0, prev = -1;
+        for (int i = 0; i < N; ++i) {
+            Line& l = t[i];
+            const double T = static_cast<double>(l.時間), P = l.お知らせ期間_分;
+            const bool in = (T <= m && m < T + P) || (T <= m + 1440 && m + 1440 < T + P);
+            if (in && l.区分3 != 2) {
+                l.区分3 = 1;
+                ++count;
+                if (prev != -1 && t[prev].区分1 != l.区分1) gaps += 20;
+                prev = i;
+            }
+            if (s == l.時間 * 60) l.区分4 = 1;
+        }
+        if (count * 24 + gaps + 13 + 20 < 428) break;
+        int lowest = -1;
+        for (int i = 0; i < N; ++i)
+            if (t[i].区分3 == 1) { lowest = i; break; }
+        for (auto& l : t)
+            if (l.区分1 == t[lowest].区分1) l.区分3 = 2;
+    }
+    int k = 0;
+    b.order_list.assign(N, N);
+    for (int i = 0; i < N; ++i)
+        if (t[i].区分3 == 1 && t[i].区分4 == 1) b.order_list[k++] = i;
+    b.order_list_now.assign(N, N);
+    int now = 0;
+    for (int a = 0; a < N && b.order_list_old[a] != N; ++a)
+        for (int c = 0; c < N && b.order_list[c] != N; ++c)
+            if (b.order_list[c] == b.order_list_old[a]) b.order_list_now[now++] = b.order_list_old[a];
+    for (int c = 0; c < N && b.order_list[c] != N; ++c) {
+        bool there = false;
+        for (int d = 0; d < now; ++d)
+            if (b.order_list_now[d] == b.order_list[c]) there = true;
+        if (!there) {
+            b.order_list_now[now++] = b.order_list[c];
+            out.sound_flg1 = true;
+        }
+    }
+    b.order_list_old = b.order_list_now;
+    int gap_total = 0;
+    for (int i = 0; i < N && b.order_list_now[i] != N; ++i) {
+        const int l = b.order_list_now[i];
+        if (i > 0 && t[l].区分1 != t[b.order_list_now[i - 1]].区分1) gap_total += 20;
+        const int y = 13 + 24 * i + gap_total;
+        if (t[l].区分2 != 0) {
+            const int n = t[l].区分2;
+            const int top = y - 3, height = 24 * n + 11;
+            if (click_status && top <= mouse_y && mouse_y <= top + height) {
+                for (int r = l; r < l + n; ++r) t[r].区分4 = 0;
+                out.sound_flg2 = true;
+            }
+            out.cards.push_back({top, height});
+        }
+        out.texts.push_back({l, y});
+    }
+    click_status = false;
+    return out;
+}

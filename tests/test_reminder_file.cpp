@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "app/reminder_file.h"
+#include "sjis.h"
+
+namespace {
+
+const std::string header = "時間,お知らせ期間(分),起床・入眠,アクション\n";
+
+LoadResult load(const std::string& utf8_body) { return load_reminder_file(sjis(header + utf8_body)); }
+
+std::string chars(int n)
+{
+    std::string s;
+    const char* pool[] = {"あ", "い", "う", "え", "お", "A", "漢"};
+    for (int i = 0; i < n; ++i) s += pool[i % 7];
+    return s;
+}
+
+std::vector<std::string> messages(const LineTable& t)
+{
+    std::vector<std::string> out;
+    for (const Line& l : t) out.push_back(l.アクション);
+    return out;
+}
+
+}  // namespace
+
+TEST(ReminderFile, WorkedExampleGivesSixLinesInTimeOrder)
+{
+    LoadResult r = load("7:30,30,-," + chars(20) + "\n8:00,10,-," + chars(9) + "\n6:00,5,-," + chars(30) + "\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    const LineTable& t = r.file.lines;
+    ASSERT_EQ(t.size(), 6u);
+    struct Want { std::int64_t time; int 区分1, 区分2; int length; double period; };
+    const Want want[] = {{360, 0, 3, 14, 5}, {360, 0, 0, 14, 5}, {360, 0, 0, 2, 5},
+                         {450, 1, 2, 14, 30}, {450, 1, 0, 6, 30}, {480, 2, 1, 9, 10}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t[i].時間, want[i].time);
+        EXPECT_EQ(t[i].区分1, want[i].区分1);
+        EXPECT_EQ(t[i].区分2, want[i].区分2);
+        EXPECT_EQ(t[i].区分3, 0);
+        EXPECT_EQ(t[i].区分4, 1);
+        EXPECT_EQ(t[i].お知らせ期間_分, want[i].period);
+    }
+    EXPECT_EQ(t[0].アクション, chars(14));
+    EXPECT_EQ(t[2].アクション, chars(30).substr(chars(28).size()));
+    EXPECT_EQ(t[3].アクション + t[4].アクション, chars(20));
+    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 0 睡眠時間： 0");
+}
+
+TEST(ReminderFile, MarkersAndTheOrderDependentBedtime)
+{
+    struct Case { const char* rows; std::int64_t wake, sleep; };
+    const Case cases[] = {
+        {"7:00,1,起床,a\n23:00,1,入眠,b\n", 420, 1380},
+        {"7:00,1,起床,a\n1:00,1,入眠,b\n", 420, 1500},
+        {"7:00,1,起床,a\n7:00,1,入眠,b\n", 420, 1860},
+        {"1:00,1,入眠,b\n7:00,1,起床,a\n", 420, 60},
+        {"0:00,1,入眠,b\n", 0, 1440},
+        {"7:00,1,起床,a\n", 420, 0},
+        {"6:00,1,起床,a\n7:00,1,起床,a\n23:00,1,入眠,b\n22:00,1,入眠,b\n", 420, 1320},
+        {"7:00,1,起床 ,a\n", 0, 0},          // a marker must match exactly
+        {"7:00,,起床,a\n,1,入眠,b\n", 0, 0},  // marker rows without a period or a time drop out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        LoadResult r = load(c.rows);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.file.wakeup_time, c.wake);
+        EXPECT_EQ(r.file.sleep_time, c.sleep);
+    }
+    LoadResult r = load("7:00,1,起床,a\n23:00,1,入眠,b\n");
+    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 420 睡眠時間： 1380");
+    EXPECT_EQ(r.file.lines.size(), 2u);  // marker rows are reminders too
+}
+
+TEST(ReminderFile, TimesAreNotReducedAndAcceptFullWidthDigitsAndSpaces)
+{
+    struct Case { const char* cell; std::int64_t minute; };
+    const Case cases[] = {{"7:30", 450}, {"24:30", 1470}, {"7:75", 495}, {"0:00", 0},
+                          {"０７：３０", -1},  // the full-width colon is no separator
+                          {"０７:３０", 450}, {" 7 : 30 ", 450}, {"\u30007:30\u3000", 450}, {"07:05", 425}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        LoadResult r = load(std::string(c.cell) + ",1,-,msg\n");
+        if (c.minute < 0) {
+            EXPECT_FALSE(r.ok);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.file.lines.at(0).時間, c.minute);
+    }
+    LoadResult sorted = load("24:30,1,-,late\n0:00,1,-,first\n23:59,1,-,mid\n");
+    ASSERT_TRUE(sorted.ok);
+    EXPECT_EQ(messages(sorted.file.lines), (std::vector<std::string>{"first", "mid", "late"}));
+}
+
+TEST(ReminderFile, MessagesAreCutIntoFourteenCharacterLines)
+{
+    struct Case { int length; std::vector<int> lines; };
+    const Case cases[] = {{1, {1}}, {14, {14}}, {15, {14, 1}}, {28, {14, 14}}, {29, {14, 14, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        LoadResult r = load("9:00,10,-," + chars(c.length) + "\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.file.lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(r.file.lines[i].アクション, chars(c.length).substr(
+                                                       chars(14 * static_cast<int>(i)).size(),
+                                                       chars(14 * static_cast<int>(i) + c.lines[i]).size() -
+                                                           chars(14 * static_cast<int>(i)).size()));
+            EXPECT_EQ(r.file.lines[i].区分2, i == 0 ? static_cast<int>(c.lines.size()) : 0);
+        }
+    }
+}
+
+TEST(ReminderFile, AnEmptyMessageSkipsItsIndex)
+{
+    LoadResult r = load("8:00,1,-,a\n9:00,1,-,\n10:00,1,-,c\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.file.lines.size(), 2u);
+    EXPECT_EQ(r.file.lines[0].区分1, 0);
+    EXPECT_EQ(r.file.lines[1].区分1, 2);
+}
+
+TEST(ReminderFile, NoEntriesLeavesThePlaceholderRow)
+{
+    // Times and periods exist, but never in the same row.
+    LoadResult r = load("7:00,,起床,\n,5,,\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.file.lines.size(), 1u);
+    EXPECT_EQ(r.file.lines[0].区分2, 1);
+    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 0);
+    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 0 睡眠時間： 0");
+}
+
+TEST(ReminderFile, CsvAsSpreadsheetsWriteIt)
+{
+    const std::string body = "\"9:00\",\"30\",-,\"a, \"\"q\"\" w\"\r\n"
+                             "10:00,30,-,\"two\nlines\"\r\n"
+                             "11:00,30,-,last";   // no final line break
+    LoadResult r = load_reminder_file(sjis("時間,お知らせ期間(分),起床・入眠,アクション\r\n" + body));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(messages(r.file.lines),
+              (std::vector<std::string>{"a, \"q\" w", "two\nlines", "last"}));
+}
+
+TEST(ReminderFile, ColumnsAreFoundByHeaderInAnyOrderAndOthersIgnored)
+{
+    LoadResult r = load_reminder_file(sjis("メモ,アクション,起床・入眠,お知らせ期間(分),時間,\nx,hello,起床,15,6:30,\n"));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.file.wakeup_time, 390);
+    EXPECT_EQ(messages(r.file.lines), std::vector<std::string>{"hello"});
+    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 15);
+}
+
+TEST(ReminderFile, PeriodsMayBeFractional)
+{
+    LoadResult r = load("9:00,0.5,-,a\n10:00, 1.5 ,-,b\n11:00,-3,-,c\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 0.5);
+    EXPECT_EQ(r.file.lines[1].お知らせ期間_分, 1.5);
+    EXPECT_EQ(r.file.lines[2].お知らせ期間_分, -3);
+}
+
+TEST(ReminderFile, SingleBytesFiveCAndSevenEAreAscii)
+{
+    // 0x5C and 0x7E are ASCII here, while the second byte of ソ (83 5C) stays part of it.
+    const std::string bytes = sjis(header) + "9:00,1,-,a" + "\x5C" + "b" + "\x7E" + sjis("ソ") + "\n";
+    LoadResult r = load_reminder_file(bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.file.lines.at(0).アクション, "a\\b~ソ");
+}
+
+TEST(ReminderFile, HalfWidthKatakanaAreSingleCharacters)
+{
+    LoadResult r = load_reminder_file(sjis(header) + "9:00,1,-," + std::string(15, '\xB1') + "\n");  // ｱ x15
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.file.lines.size(), 2u);
+    EXPECT_EQ(r.file.lines[1].アクション, "ｱ");
+}
+
+TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
+{
+    struct Case { std::string bytes; std::string error; };
+    const Case cases[] = {
+        {"", "is empty: its first row must name the columns"},
+        {sjis("時間,アクション\n7:00,a\n"), "has no column \"お知らせ期間(分)\" with a value in it"},
+        {sjis(header + ",5,,a\n"), "has no column \"時間\" with a value in it"},
+        {sjis("時間,お知らせ期間(分),アクション\n7:00,5,a\n"), "has no column \"起床・入眠\" with a value in it"},
+        {sjis(header + "7:00,5,-,\n"), "has no column \"アクション\" with a value in it"},
+        {sjis(header + "8:00,5,-,a\n7:30:00,5,-,b\n"), "line 3: 時間 \"7:30:00\" is not hours:minutes"},
+        {sjis(header + "730,5,-,b\n"), "line 2: 時間 \"730\" is not hours:minutes"},
+        {sjis(header + "7：30,5,-,b\n"), "line 2: 時間 \"7：30\" is not hours:minutes"},
+        {sjis(header + "7:3a,5,-,b\n"), "line 2: 時間 \"7:3a\" is not hours:minutes"},
+        {sjis(header + "7:30,abc,-,b\n"), "line 2: お知らせ期間(分) \"abc\" is not a number"},
+        {sjis(header + "7:30,３０,-,b\n"), "line 2: お知らせ期間(分) \"３０\" is not a number"},
+        {sjis(header + "7:30,nan,-,b\n"), "line 2: お知らせ期間(分) \"nan\" is not a number"},
+        {sjis(header + "7:30,5,-,b,extra\n"),
+         "line 2: cell 5 \"extra\" lies beyond the last column (a comma in a message needs the message in double quotes)"},
+        {sjis(header + "7:30,5,-,\"open\n"), "line 2: a quoted cell is not closed"},
+        {sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n", "line 3: bytes 87 40 are not Shift_JIS (a Windows-only character, ①)"},
+        {sjis(header + "7:30,5,-,a\n") + "\xED\x40\n", "line 3: bytes ED 40 are not Shift_JIS (a Windows-only character, 纊)"},
+        {sjis(header + "7:30,5,-,a\n") + "\xFA\x40\n", "line 3: bytes FA 40 are not Shift_JIS (a Windows-only character, ⅰ)"},
+        {sjis(header) + "\xF0\x40\n", "line 2: bytes F0 40 are not Shift_JIS (a Windows user-defined character)"},
+        {sjis(header) + "7:30,5,-,a\x82", "line 2: the file ends inside a two-byte character (byte 82)"},
+        {sjis(header) + "\x80\n", "line 2: byte 80 is not Shift_JIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LoadResult r = load_reminder_file(c.bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(ReminderFile, EmptyTrailingCellsAndRowsOfSeparatorsAreHarmless)
+{
+    LoadResult r = load("9:00,5,-,a,,,\n,,,\n\n10:00,5,-,b\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(messages(r.file.lines), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ReminderFile, PrintedTableShowsEveryColumnAndShortensLongTables)
+{
+    LoadResult r = load("7:30,30,起床," + chars(20) + "\n");
+    const std::string table = format_line_table(r.file.lines);
+    EXPECT_NE(table.find("時間\t区分1\t区分2\t区分3\t区分4\tお知らせ期間(分)\tアクション"), std::string::npos);
+    EXPECT_NE(table.find("0\t450\t0\t2\t0\t1\t30\t" + chars(14)), std::string::npos);
+    EXPECT_NE(table.find("[2 rows x 7 columns]"), std::string::npos);
+
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "9:00,5,-,m" + std::to_string(i) + "\n";
+    const std::string long_table = format_line_table(load(many).file.lines);
+    EXPECT_NE(long_table.find("\tm4\n...\n95\t"), std::string::npos);
+    EXPECT_EQ(long_table.find("m50"), std::string::npos);
+    EXPECT_NE(long_table.find("[100 rows x 7 columns]"), std::string::npos);
+}
