@@ -9,8 +9,7 @@ void kill_pid(const std::string& process_name, const std::function<void(const st
         const std::string id = std::to_string(p.pid);
         say(id);
         // A process already gone cannot be ended; the line is printed all the same.
-        force_end(p.pid);
+        if (force_end(p.pid)) collect_child(p.pid);
         say("killed: " + id);
     }
-    collect_ended_children();
 }

@@ -65,11 +65,13 @@ bool mp3_length(const std::string& path, double& seconds, std::string& error)
 {
     // Opened as MPEG whatever the file is called: the folder's first entry is the clip.
     TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Accurate);
-    if (!file.isValid() || !file.audioProperties()) {
+    // TagLib finds no frames in a file that is no MP3 and then reports a length of 0.
+    const int ms = file.isValid() && file.audioProperties() ? file.audioProperties()->lengthInMilliseconds() : 0;
+    if (ms <= 0) {
         error = "no MP3 length could be read";
         return false;
     }
-    seconds = file.audioProperties()->lengthInMilliseconds() / 1000.0;
+    seconds = ms / 1000.0;
     return true;
 }
 

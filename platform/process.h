@@ -28,6 +28,9 @@ struct StartResult {
 // directory, then PATH. The child inherits the working directory.
 StartResult start_program(const std::string& bare_name);
 
+// Waits for a child that was just ended by force; returns at once for any other process.
+void collect_child(int pid);
+
 // Collects every child that has ended, so that none is left as a zombie.
 void collect_ended_children();
 

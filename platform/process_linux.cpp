@@ -120,6 +120,12 @@ StartResult start_program(const std::string& bare_name)
     return r;
 }
 
+void collect_child(int pid)
+{
+    while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+    }
+}
+
 void collect_ended_children()
 {
     while (waitpid(-1, nullptr, WNOHANG) > 0) {

@@ -15,9 +15,9 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ANIME = os.path.join(HERE, "anime")
 
-W, H = 150, 200          # sprite canvas (px)
-GROUND = 194             # y of the ground line on the canvas
-CX = 70                  # x of the body's centre when standing
+W, H = 150, 170          # sprite canvas (px)
+GROUND = 159             # y of the ground line on the canvas
+CX = 67                  # x of the body's centre when standing
 
 # ---- palette -------------------------------------------------------------
 OUT = "#3b3252"       # outlines: dark plum
@@ -142,6 +142,7 @@ def heart(cx, cy, s=1.0):
 # ---- the character -------------------------------------------------------
 BASE = dict(
     x=CX, y=GROUND, rot=0.0,       # where the body's bottom centre stands, tilt
+    ground=True,                   # keep the tilted body resting on the ground
     w=44.0, h=84.0,                # half width / height of the body
     face_dx=0.0, face_dy=0.0,      # shift of the whole face (turning the head)
     eyes="open",                   # open|half|closed|happy|squeeze|look
@@ -150,7 +151,7 @@ BASE = dict(
     eye_l=None, eye_r=None,        # per-eye override of `eyes`
     mouth="smile",                 # smile|cat|o|yawn|flat|grin|tiny|sleep
     blush=0.55,
-    cap_tip=(60.0, -50.0),         # pompom of the nightcap (body coords, for h = 84)
+    cap_tip=(60.0, 34.0),          # pompom of the nightcap: x, and y below the body top
     cap_lean=0.0,                  # how far the floppy end swings out
     arm_l=("side",), arm_r=("side",),
     feet="stand",                  # stand|sit|tiptoe|tuck|kick_l|kick_r
@@ -168,15 +169,20 @@ def pose(**kw):
     return d
 
 
-def arm_svg(shoulder, hand, ctrl=None, width=11.0):
+def arm_svg(shoulder, hand, ctrl=None, width=11.0, mitten=0.0):
     if ctrl is None:
         d = f"M {pt(shoulder)} L {pt(hand)}"
     else:
         d = f"M {pt(shoulder)} Q {pt(ctrl)} {pt(hand)}"
-    return (f'<path d="{d}" fill="none" stroke="{OUT}" stroke-width="{f(width + 2 * SW)}" '
-            f'stroke-linecap="round"/>'
-            f'<path d="{d}" fill="none" stroke="{CREAM}" stroke-width="{f(width)}" '
+    hx, hy = hand
+    out = (f'<path d="{d}" fill="none" stroke="{OUT}" stroke-width="{f(width + 2 * SW)}" '
+           f'stroke-linecap="round"/>')
+    fill = (f'<path d="{d}" fill="none" stroke="{CREAM}" stroke-width="{f(width)}" '
             f'stroke-linecap="round"/>')
+    if mitten:
+        out += f'<circle cx="{f(hx)}" cy="{f(hy)}" r="{f(mitten + SW)}" fill="{OUT}"/>'
+        fill += f'<circle cx="{f(hx)}" cy="{f(hy)}" r="{f(mitten)}" fill="{CREAM}"/>'
+    return out + fill
 
 
 def arm_geom(spec, side, w, h):
@@ -187,17 +193,20 @@ def arm_geom(spec, side, w, h):
     if kind == "side":        # resting at the side, peeking out of the silhouette
         return (False, sh, (s * (w + 4), -h * 0.20), None)
     if kind == "up":          # stretched up high
-        return (False, (s * (w - 10), -h * 0.50), (s * (w + 15), -h * 0.98),
+        return ("over", (s * (w - 10), -h * 0.50), (s * (w + 15), -h * 0.98),
                 (s * (w + 12), -h * 0.62))
     if kind == "rest":        # relaxed, hands on the lap / ground when sitting
-        return (True, (s * (w - 5), -h * 0.34), (s * (w - 9), -h * 0.15), None)
+        return (True, (s * (w - 4), -h * 0.36), (s * (w - 15), -h * 0.13),
+                (s * (w + 1), -h * 0.2))
     if kind == "hold":        # holding something in front (x, y given)
         hx, hy = spec[1], spec[2]
         return (True, (s * (w - 6), -h * 0.40), (hx, hy),
                 (s * (w - 1), (hy - h * 0.40) / 2 + 4))
     if kind == "mouth":       # hand at the mouth (yawn) / eye (rub)
         hx, hy = spec[1], spec[2]
-        return (True, (s * (w - 6), -h * 0.38), (hx, hy), (s * (w + 2), hy + 6))
+        return (True, (s * (w - 5), -h * 0.30), (hx, hy), (s * (w - 4), hy + 4))
+    if kind == "none":        # hidden under the body
+        return (None, (0, 0), (0, 0), None)
     if kind == "tuck":        # tucked under the body (asleep) - only a nub
         return (True, (s * (w - 18), -h * 0.16), (s * (w - 26), -h * 0.10), None)
     if kind == "wave":
@@ -217,14 +226,16 @@ def eye_svg(kind, cx, cy, lid, gaze, uid):
     line = f'fill="none" stroke="{OUT}" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"'
     if kind == "open":
         return open_eye()
-    if kind == "half":
+    if kind in ("half", "down"):
+        arch = 0.9 if kind == "half" else 3.4
         top = ey - ry + 2 * ry * lid
         cid = f"lid{uid}"
-        clip = (f'<clipPath id="{cid}"><rect x="{f(ex - 8)}" y="{f(top)}" width="16" '
-                f'height="{f(ey + ry + 2 - top)}"/></clipPath>')
         half = math.sqrt(max(0.0, 1 - ((top - ey) / ry) ** 2)) * rx + 1.6
-        lidline = (f'<path d="M {f(ex - half - 0.6)},{f(top + 0.8)} Q {f(ex)},{f(top - 0.9)} '
-                   f'{f(ex + half + 0.6)},{f(top + 0.8)}" {line}/>')
+        x0, x1 = ex - half - 0.6, ex + half + 0.6
+        clip = (f'<clipPath id="{cid}"><path d="M {f(x0)},{f(top + 0.8)} Q {f(ex)},{f(top + 0.8 - 2 * arch)} '
+                f'{f(x1)},{f(top + 0.8)} L {f(ex + 9)},{f(ey + ry + 2)} L {f(ex - 9)},{f(ey + ry + 2)} Z"/></clipPath>')
+        lidline = (f'<path d="M {f(x0)},{f(top + 0.8)} Q {f(ex)},{f(top + 0.8 - 2 * arch)} '
+                   f'{f(x1)},{f(top + 0.8)}" {line}/>')
         return clip + open_eye(cid) + lidline
     if kind == "closed":      # sleeping: a soft downward curve
         return f'<path d="M {f(cx - 5.5)},{f(cy)} Q {f(cx)},{f(cy + 4.6)} {f(cx + 5.5)},{f(cy)}" {line}/>'
@@ -268,12 +279,11 @@ def mouth_svg(kind, cx, cy):
 
 
 def cap_geom(p, w, h):
-    yb = -h * 0.72
-    bw = half_width_at(w, h, yb) + 2.5
-    tx, ty = p["cap_tip"]
-    tx = tx + (w - 44)
-    ty = -h + (ty + 84)            # tip is given for h = 84; follow the body's top
-    return yb, bw, (tx, ty)
+    """The cap keeps its own size; it sits on the top of the (squashable) body."""
+    yb = -h + 23.5
+    bw = 42.4 + (w - 44) * 0.25
+    tx, ty = p["cap_tip"]           # x in body coords, y measured from the body's top
+    return yb, bw, (tx, -h + ty)
 
 
 def cap_tail(p, w, h):
@@ -314,19 +324,21 @@ def cap_svg(p, w, h, uid):
         # one silhouette outline for dome + tail
         f'<path d="{tail}" fill="{OUT}" stroke="{OUT}" stroke-width="{f(2 * SW)}" stroke-linejoin="round"/>',
         f'<path d="{dome}" fill="{OUT}" stroke="{OUT}" stroke-width="{f(2 * SW)}" stroke-linejoin="round"/>',
-        f'<clipPath id="{cid}"><path d="{tail}"/><path d="{dome}"/></clipPath>',
-        f'<g clip-path="url(#{cid})">'
-        f'<rect x="{f(-bw - 40)}" y="{f(top - 60)}" width="{f(2 * bw + 120)}" height="{f(yb - top + 80)}" fill="{LAV}"/>'
+        f'<clipPath id="{cid}t"><path d="{tail}"/></clipPath>',
+        f'<clipPath id="{cid}"><path d="{dome}"/></clipPath>',
+        f'<g clip-path="url(#{cid}t)">'
+        f'<path d="{tail}" fill="{LAV}"/>'
         f'<path d="{under}" fill="none" stroke="{LAV_SH}" stroke-width="9" stroke-linejoin="round" stroke-linecap="round"/>'
         f'<path d="{over}" fill="none" stroke="{LAV_HI}" stroke-width="3" stroke-linejoin="round" stroke-linecap="round" '
-        f'transform="translate(0.8,2.4)" opacity="0.9"/>'
+        f'transform="translate(0.8,2.4)" opacity="0.9"/></g>'
+        f'<g clip-path="url(#{cid})"><path d="{dome}" fill="{LAV}"/>'
         f'<ellipse cx="{f(bw * 0.75)}" cy="{f(yb - 2)}" rx="{f(bw * 0.5)}" ry="{f((yb - top) * 0.55)}" fill="{LAV_SH}"/>'
         f'<ellipse cx="{f(-bw * 0.5)}" cy="{f(top + 9)}" rx="{f(bw * 0.28)}" ry="4" '
         f'fill="{LAV_HI}" opacity="0.9" transform="rotate(-22 {f(-bw * 0.5)} {f(top + 9)})"/></g>',
         # pompom: a little glowing moon
         f'<radialGradient id="{gid}"><stop offset="0" stop-color="{MOON_GLOW}" stop-opacity="0.5"/>'
         f'<stop offset="1" stop-color="{MOON_GLOW}" stop-opacity="0"/></radialGradient>',
-        f'<circle cx="{f(tx)}" cy="{f(ty)}" r="18" fill="url(#{gid})"/>',
+        f'<circle cx="{f(tx)}" cy="{f(ty)}" r="15" fill="url(#{gid})"/>',
         f'<circle cx="{f(tx)}" cy="{f(ty)}" r="7.4" fill="{MOON}" stroke="{OUT}" stroke-width="{f(SW)}"/>',
         f'<circle cx="{f(tx - 2.2)}" cy="{f(ty - 2.4)}" r="2" fill="#ffffff" opacity="0.85"/>',
     ]
@@ -363,6 +375,8 @@ def feet_svg(kind, w, h, front):
                 x, y = s * w * 0.5, -3 - lift
                 out.append(foot(x, y, 9.5, 8.5))
                 out.append(pad(x, y))
+    elif kind == "none":
+        pass
     elif kind == "tuck":
         if not front:
             out.append(foot(w * 0.72, -4, 9, 6, 10))
@@ -372,7 +386,7 @@ def feet_svg(kind, w, h, front):
 def book_svg(kind, cx, cy, w):
     """A small book with a gold crescent on the cover."""
     if kind == "closed":
-        bw, bh = 22, 26
+        bw, bh = 19, 22
         x, y = cx - bw / 2, cy - bh / 2
         return (f'<rect x="{f(x - 1)}" y="{f(y + 2)}" width="{f(bw)}" height="{f(bh)}" rx="3" fill="{PAGE}" stroke="{OUT}" stroke-width="{f(SW)}"/>'
                 f'<rect x="{f(x + 1)}" y="{f(y)}" width="{f(bw)}" height="{f(bh)}" rx="3" fill="{LAV_SH}" stroke="{OUT}" stroke-width="{f(SW)}"/>'
@@ -380,7 +394,7 @@ def book_svg(kind, cx, cy, w):
                 f'<path d="{crescent_path(cx + 3, cy, 6.2, ang=-35)}" fill="{GOLD_HI}"/>'
                 f'<rect x="{f(x + 1)}" y="{f(y)}" width="{f(bw)}" height="{f(bh)}" rx="3" fill="none" stroke="{OUT}" stroke-width="{f(SW)}"/>')
     # open book: two pages spread
-    pw, ph = 22, 25
+    pw, ph = 20, 20
     x0, y0 = cx, cy - ph / 2
     cover = (f"M {f(x0)},{f(y0 + 4)} Q {f(x0 - pw * 0.5)},{f(y0 - 1)} {f(x0 - pw - 3)},{f(y0 + 1.5)} "
              f"L {f(x0 - pw - 3)},{f(y0 + ph + 3)} Q {f(x0 - pw * 0.5)},{f(y0 + ph + 0.5)} {f(x0)},{f(y0 + ph + 5)} "
@@ -402,11 +416,31 @@ def book_svg(kind, cx, cy, w):
             f'<path d="{crescent_path(x0 + pw * 0.55, y0 + ph - 5, 3.2, ang=-35)}" fill="{GOLD_HI}"/>')
 
 
+def placement(p, w, h):
+    """Canvas position of the body origin. With ground=True the tilted body is
+    moved so that its lowest point rests on the ground and the middle of its
+    outline is at x."""
+    if not p["ground"]:
+        return p["x"], p["y"]
+    a = math.radians(p["rot"])
+    ca, sa = math.cos(a), math.sin(a)
+    xs, ys = [], []
+    for seg in body_pts(w, h):
+        for i in range(41):
+            bx, by = bez(*seg, i / 40)
+            for sx in (bx, -bx):
+                xs.append(sx * ca - by * sa)
+                ys.append(sx * sa + by * ca)
+    mid = (min(xs) + max(xs)) / 2
+    return p["x"] - mid, p["y"] - max(ys)
+
+
 def character(p, uid="a"):
     w = p["w"] * (2 - p["breath"]) ** 0.5
     h = p["h"] * p["breath"]
     parts = []
-    g_open = f'<g transform="translate({f(p["x"])},{f(p["y"])}) rotate({f(p["rot"])})">'
+    ox, oy = placement(p, w, h)
+    g_open = f'<g transform="translate({f(ox)},{f(oy)}) rotate({f(p["rot"])})">'
     parts.append(g_open)
     # soft shadow on the ground
     parts.append(f'<ellipse cx="0" cy="1" rx="{f(w * 1.05)}" ry="4.5" fill="#000000" opacity="0.22"/>')
@@ -416,7 +450,7 @@ def character(p, uid="a"):
         arms[side] = arm_geom(p[key], side, w, h)
     for side in (-1, 1):
         front, sh, hand, ctrl = arms[side]
-        if not front:
+        if front is False:
             parts.append(arm_svg(sh, hand, ctrl))
     # body with soft shading: lit area clipped to the body, a crescent of shade remains
     bd = body_path(w, h)
@@ -430,7 +464,7 @@ def character(p, uid="a"):
     parts.append(f'<path d="{bd}" fill="none" stroke="{OUT}" stroke-width="{f(SW)}" stroke-linejoin="round"/>')
     parts.append(feet_svg(p["feet"], w, h, front=True))
     # face
-    fx, fy = p["face_dx"], -h * 0.42 + p["face_dy"]
+    fx, fy = p["face_dx"], -h * 0.45 + p["face_dy"]
     ew = 15.5
     for side, key in ((-1, "eye_l"), (1, "eye_r")):
         kind = p[key] or p["eyes"]
@@ -448,13 +482,28 @@ def character(p, uid="a"):
     parts.append(mouth_svg(p["mouth"], fx, fy + 9))
     # the nightcap
     parts.append(cap_svg(p, w, h, uid))
+    # raised arms go over the cap but stay behind the body
+    mid = f"nobody{uid}"
+    ups = [side for side in (-1, 1) if arms[side][0] == "over"]
+    if ups:
+        parts.append(f'<mask id="{mid}" maskUnits="userSpaceOnUse" x="-200" y="-300" width="400" height="400">'
+                     f'<rect x="-200" y="-300" width="400" height="400" fill="#ffffff"/>'
+                     f'<path d="{bd}" fill="#000000"/></mask><g mask="url(#{mid})">')
+        for side in ups:
+            _, sh, hand, ctrl = arms[side]
+            parts.append(arm_svg(sh, hand, ctrl))
+        parts.append("</g>")
     # props and front arms
     if p["book"]:
-        parts.append(book_svg(p["book"], 0, -h * 0.20 + p["book_dy"], w))
+        parts.append(book_svg(p["book"], 0, -h * 0.13 + p["book_dy"], w))
     for side in (-1, 1):
         front, sh, hand, ctrl = arms[side]
-        if front:
-            parts.append(arm_svg(sh, hand, ctrl))
+        if front is True:
+            kind = p["arm_l" if side < 0 else "arm_r"][0]
+            if kind == "mouth":   # a short arm raised to the face, with a round paw
+                parts.append(arm_svg(sh, hand, ctrl, width=10.5, mitten=6.6))
+            else:
+                parts.append(arm_svg(sh, hand, ctrl))
     parts.append("</g>")
     parts.extend(p["extras"])
     return "".join(parts)
@@ -466,93 +515,99 @@ def svg_doc(body, width=W, height=H):
 
 
 # ---- the poses -----------------------------------------------------------
+def Y(v):
+    """y of a decoration, given for a ground line at 194."""
+    return v + GROUND - 194
+
+
 def poses():
     P = {}
-    # awake group
+    # awake group: standing
     P["anime3_2_4"] = pose()
-    P["anime3_2_4_sunti"] = pose(gaze=(3.0, -0.5), mouth="cat", blush=0.65,
-                                 extras=(star4(128, 110, 4.5), star4(136, 96, 2.6, op=0.8)))
+    P["anime3_2_4_sunti"] = pose(gaze=(3.2, -0.6), mouth="cat", blush=0.65, cap_tip=(61, 32),
+                                 extras=(star4(131, Y(108), 4.5), star4(139, Y(94), 2.6, op=0.8)))
     P["anime3_2_4_se"] = pose(h=92, w=42, eyes="squeeze", mouth="yawn", arm_l=("up",), arm_r=("up",),
-                              feet="tiptoe", cap_tip=(60, -74),
-                              extras=(star4(20, 74, 3.5), star4(124, 70, 3)))
+                              feet="tiptoe", cap_tip=(66, 44), cap_lean=-4,
+                              extras=(star4(16, Y(80), 3.5), star4(132, Y(66), 3)))
     # sitting / rocking group
     sit = dict(y=GROUND - 2, h=78, w=46, feet="sit", arm_l=("rest",), arm_r=("rest",))
-    P["anime3_2_4_te"] = pose(**sit, cap_tip=(60, -54))
+    P["anime3_2_4_te"] = pose(**sit, cap_tip=(62, 30))
     P["anime3_2_4_f"] = pose(**dict(sit, feet="kick_l"), rot=-7, eyes="happy", mouth="sing",
-                             cap_tip=(62, -50), blush=0.7, extras=(note(26, 80, 1.0, -12),))
+                             cap_tip=(64, 34), blush=0.7, extras=(note(26, Y(84), 1.0, -12),))
     P["anime3_2_4_se_f"] = pose(**dict(sit, feet="kick_r"), rot=7, eyes="happy", mouth="sing",
-                                cap_tip=(56, -62), blush=0.7, extras=(note(120, 74, 1.0, 12),))
+                                cap_tip=(58, 24), blush=0.7, extras=(note(124, Y(78), 1.0, 12),))
     # book group
     P["anime3_2_4_me_Ruete"] = pose(book="closed", book_dy=-2, gaze=(0, 2.2), mouth="cat",
-                                    arm_l=("hold", -9, -20), arm_r=("hold", 11, -16))
-    P["anime3_2_4_me"] = pose(book="open", eyes="half", lid=0.32, gaze=(0, 2.4), mouth="smile",
-                              arm_l=("hold", -24, -18), arm_r=("hold", 24, -18))
+                                    arm_l=("hold", -12, -15), arm_r=("hold", 12, -10))
+    P["anime3_2_4_me"] = pose(book="open", gaze=(0, 2.6), mouth="smile",
+                              arm_l=("hold", -22, -13), arm_r=("hold", 22, -13))
     P["anime3_2_4_me_uete_ho"] = pose(book="open", book_dy=3, gaze=(1.5, -1.8), mouth="o",
-                                      arm_l=("hold", -24, -15), arm_r=("hold", 24, -15),
-                                      cap_tip=(58, -64))
+                                      arm_l=("hold", -22, -10), arm_r=("hold", 22, -10),
+                                      cap_tip=(60, 30))
     P["anime3_2_4_me_ho"] = pose(book="open", book_dy=3, eyes="happy", mouth="grin", blush=0.95,
-                                 arm_l=("hold", -24, -15), arm_r=("hold", 24, -15),
-                                 cap_tip=(60, -66),
-                                 extras=(heart(122, 92, 1.0), star4(18, 96, 3.6), star4(130, 116, 2.6)))
-    # falling asleep
+                                 arm_l=("hold", -22, -10), arm_r=("hold", 22, -10),
+                                 cap_tip=(61, 27),
+                                 extras=(heart(124, Y(90), 1.0), star4(18, Y(100), 3.6), star4(134, Y(118), 2.6)))
+    # falling asleep (states 20..32)
     seq = [
         pose(eyes="half", lid=0.25),                                                   # ni1
-        pose(eyes="half", lid=0.48, mouth="flat", cap_tip=(58, -56), blush=0.5),       # ni2
-        pose(eyes="half", lid=0.58, mouth="o", cap_tip=(58, -56),
-             arm_r=("mouth", 14, -22)),                                                # ni3
-        pose(h=88, w=43, eyes="squeeze", mouth="yawn", cap_tip=(60, -60),
-             arm_r=("mouth", 12, -28), feet="tiptoe"),                                 # ni4
-        pose(eyes="half", lid=0.55, mouth="flat", tear=True, cap_tip=(58, -54),
-             arm_r=("mouth", 16, -20)),                                                # ni5
-        pose(eye_r="closed", eyes="half", lid=0.62, mouth="flat", cap_tip=(58, -52),
-             arm_r=("mouth", 16, -36)),                                                # ni6 rub eye
-        pose(eyes="half", lid=0.8, mouth="flat", rot=5, h=82, cap_tip=(58, -48)),      # ni7 nod
-        pose(eyes="closed", mouth="tiny", rot=9, h=80, w=45, cap_tip=(58, -44)),       # ni8
-        pose(**dict(sit, h=76, w=47), eyes="closed", mouth="tiny", rot=10,
-             cap_tip=(58, -42)),                                                       # ni9 sit
-        pose(**dict(sit, h=72, w=49), eyes="closed", mouth="sleep", rot=16,
-             face_dx=3, cap_tip=(56, -34)),                                            # ni10
-        pose(y=GROUND - 1, h=66, w=52, feet="sit", arm_l=("rest",), arm_r=("rest",),
-             eyes="closed", mouth="sleep", rot=12, face_dx=6, face_dy=2,
-             cap_tip=(56, -26)),                                                       # ni11
-        pose(y=GROUND, h=60, w=55, feet="tuck", arm_l=("tuck",), arm_r=("rest",),
-             eyes="closed", mouth="sleep", rot=7, face_dx=10, face_dy=4,
-             cap_tip=(56, -18)),                                                       # ni12
-        pose(y=GROUND, h=56, w=58, feet="tuck", arm_l=("tuck",), arm_r=("tuck",),
-             eyes="closed", mouth="sleep", rot=3, face_dx=12, face_dy=5, blush=0.7,
-             cap_tip=(52, -10)),                                                       # ni13
+        pose(eyes="half", lid=0.48, mouth="flat", cap_tip=(59, 37), blush=0.5),        # ni2
+        pose(eyes="half", lid=0.58, mouth="o", cap_tip=(59, 37),
+             arm_r=("mouth", 14, -24)),                                                # ni3 yawn starts
+        pose(h=88, w=43, eyes="squeeze", mouth="yawn", cap_tip=(60, 28),
+             arm_r=("mouth", 14, -30), feet="tiptoe"),                                 # ni4 big yawn
+        pose(eyes="half", lid=0.55, mouth="flat", tear=True, cap_tip=(59, 38),
+             arm_r=("mouth", 16, -22)),                                                # ni5
+        pose(eye_r="closed", eyes="half", lid=0.62, mouth="flat", cap_tip=(59, 40),
+             arm_r=("mouth", 17, -38)),                                                # ni6 rubs an eye
+        pose(eyes="half", lid=0.8, mouth="flat", rot=-5, h=82, cap_tip=(59, 40)),      # ni7 nodding
+        pose(eyes="closed", mouth="tiny", rot=-9, h=80, w=45, cap_tip=(60, 40)),       # ni8
+        pose(**dict(sit, h=76, w=47), eyes="closed", mouth="tiny", rot=-10,
+             cap_tip=(61, 40)),                                                        # ni9 sits down
+        pose(**dict(sit, h=72, w=49), eyes="closed", mouth="sleep", rot=-15,
+             face_dx=-3, cap_tip=(62, 44)),                                            # ni10
+        pose(y=GROUND - 1, h=68, w=52, feet="sit", arm_l=("rest",), arm_r=("rest",),
+             eyes="closed", mouth="sleep", rot=-12, face_dx=-5, face_dy=4,
+             cap_tip=(62, 48)),                                                        # ni11 slumps
+        pose(y=GROUND, h=66, w=54, feet="tuck", arm_l=("tuck",), arm_r=("tuck",),
+             eyes="closed", mouth="sleep", rot=-9, face_dx=-7, face_dy=7,
+             cap_tip=(62, 52)),                                                        # ni12 lies down
+        pose(y=GROUND, h=64, w=55, feet="tuck", arm_l=("tuck",), arm_r=("none",),
+             eyes="closed", mouth="sleep", rot=-7, face_dx=-8, face_dy=9, blush=0.7,
+             cap_tip=(62, 55)),                                                        # ni13 curls up
     ]
     for i, s in enumerate(seq, 1):
         P[f"anime4_1_3_ni{i}"] = s
-    asleep = dict(y=GROUND, h=55, w=59, feet="tuck", arm_l=("tuck",), arm_r=("tuck",),
-                  eyes="closed", mouth="sleep", rot=2, face_dx=12, face_dy=6, blush=0.75,
-                  cap_tip=(50, -8))
+    # asleep, breathing, with rising z's (33 -> 34 -> 35 -> 36 -> 33)
+    asleep = dict(y=GROUND, h=63, w=56, feet="tuck", arm_l=("tuck",), arm_r=("none",),
+                  eyes="closed", mouth="sleep", rot=-6, face_dx=-8, face_dy=11, blush=0.75)
     breath = [1.0, 1.022, 1.04, 1.018]
     for k, name in enumerate(["anime4_1_3_ni14", "anime4_1_3_ni14_z1",
                               "anime4_1_3_ni14_z2", "anime4_1_3_ni14_z3"]):
         zs = []
         for j in range(2):
             ph = (k + 4 * j) / 8.0            # phase of this z in its 8-frame life
-            zx = 104 + 22 * ph + 4 * math.sin(ph * 6.3)
-            zy = 128 - 92 * ph
-            size = 3.6 + 6.5 * ph
-            op = 1.0 if ph < 0.55 else 1.0 - (ph - 0.55) * 1.9
+            zx = 31 - 12 * ph + 5 * math.sin(ph * 6.3)
+            zy = Y(126) - 86 * ph
+            size = 3.4 + 6.2 * ph
+            op = 1.0 - max(0.0, ph - 0.6) * 1.1
             zs.append(zee(zx, zy, size, op))
-        P[name] = pose(**asleep, breath=breath[k], extras=tuple(zs))
+        b = breath[k]
+        P[name] = pose(**dict(asleep, cap_tip=(62, 58 * b)), breath=b, extras=tuple(zs))
     return P
 
 
 def icon_svg():
-    p = pose(x=64, y=120, w=54, h=80, blush=0.7, mouth="cat", arm_l=("side",), arm_r=("side",),
-             cap_tip=(64, -58))
+    """128 x 128 window icon: the face and nightcap on a night-sky tile."""
+    p = pose(x=0, y=0, ground=False, w=50, h=80, blush=0.75, mouth="cat",
+             arm_l=("side",), arm_r=("side",), feet="none", cap_tip=(45, 36))
     bg = ('<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
-          '<stop offset="0" stop-color="#2c3048"/><stop offset="1" stop-color="#232635"/></linearGradient></defs>'
-          f'<rect x="2" y="2" width="124" height="124" rx="26" fill="url(#sky)" stroke="{GOLD}" stroke-width="2.5"/>'
-          + star4(22, 26, 4) + star4(104, 104, 3, op=0.7) + star4(18, 96, 2.5, op=0.6))
-    # crop to the face: draw the character big, clipped to the rounded square
+          '<stop offset="0" stop-color="#2e3250"/><stop offset="1" stop-color="#232635"/></linearGradient></defs>'
+          f'<rect x="2" y="2" width="124" height="124" rx="26" fill="url(#sky)"/>'
+          + star4(20, 24, 4.2) + star4(108, 18, 2.6, op=0.7) + star4(16, 58, 2.4, op=0.6))
     ch = character(p, "i")
     return svg_doc(bg + '<clipPath id="iconclip"><rect x="2" y="2" width="124" height="124" rx="26"/></clipPath>'
-                   f'<g clip-path="url(#iconclip)">{ch}</g>'
+                   f'<g clip-path="url(#iconclip)"><g transform="translate(60,139) scale(1.08)">{ch}</g></g>'
                    f'<rect x="2" y="2" width="124" height="124" rx="26" fill="none" stroke="{GOLD}" stroke-width="2.5"/>',
                    128, 128)
 
@@ -570,7 +625,7 @@ def bell_glyph(cx, cy, col, slash_col):
 
 def button_svg(hover):
     if not hover:
-        body = (f'<rect x="3" y="3" width="50" height="27" rx="13.5" fill="#4a4563" stroke="{OUT}" stroke-width="2"/>'
+        body = (f'<rect x="3" y="3" width="50" height="27" rx="13.5" fill="#4f4969" stroke="{OUT}" stroke-width="2"/>'
                 f'<rect x="6" y="5" width="44" height="9" rx="4.5" fill="#5e587a" opacity="0.7"/>'
                 + bell_glyph(21, 16.5, "#cfc6a8", GOLD)
                 + f'<path d="{crescent_path(38, 16.5, 5.5, ang=-30)}" fill="{GOLD}" opacity="0.9"/>')

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "app/board.h"
+#include "app/clock_face.h"
+#include "app/draw_sdl.h"
+#include "board_fixture.h"
+
+namespace {
+
+// The window surface's format under X11, on an offscreen surface: no display needed.
+struct Canvas : ::testing::Test {
+    SDL_Surface* screen = nullptr;
+    Media media;
+    void SetUp() override
+    {
+        ASSERT_EQ(TTF_Init(), 0);
+        screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
+        media.Font1 = TTF_OpenFont(LUNEDRA_FONT, 70);
+        media.Font3 = TTF_OpenFont(LUNEDRA_FONT, 30);
+        media.Font4 = TTF_OpenFont(LUNEDRA_FONT, 17);
+        ASSERT_TRUE(media.Font1 && media.Font3 && media.Font4) << TTF_GetError();
+    }
+    void TearDown() override
+    {
+        TTF_CloseFont(media.Font1);
+        TTF_CloseFont(media.Font3);
+        TTF_CloseFont(media.Font4);
+        SDL_FreeSurface(screen);
+        TTF_Quit();
+    }
+    Rgb pixel(int x, int y) const
+    {
+        const Uint32 p = static_cast<const Uint32*>(screen->pixels)[y * (screen->pitch / 4) + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(p, screen->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    bool is(int x, int y, Rgb c) const
+    {
+        const Rgb p = pixel(x, y);
+        return p.r == c.r && p.g == c.g && p.b == c.b;
+    }
+    Frame background() const
+    {
+        Frame f;
+        DrawOp fill;
+        fill.kind = DrawOp::Fill;
+        fill.w = screen_x;
+        fill.h = screen_y;
+        fill.color = backcolor;
+        f.ops.push_back(fill);
+        return f;
+    }
+};
+
+}  // namespace
+
+TEST_F(Canvas, CardsCoverTheirRowsAndLeaveNineBetween)
+{
+    LineTable lines = table_of({{600, 30, 2}, {600, 30, 1}});
+    Board board = make_board(lines);
+    ClickLatch latch;
+    Frame frame = background();
+    board_step(lines, board, 600, 600 * 60 + 5, latch, frame);
+    draw_frame(screen, media, frame);
+    // First card: texts at 13 and 37, rows 10..68. Second: text at 81, rows 78..112.
+    for (int y = 0; y < 130; ++y) {
+        const bool covered = (y >= 10 && y <= 68) || (y >= 78 && y <= 112);
+        EXPECT_EQ(is(400, y, color1), covered) << "row " << y;
+    }
+    // Left edge 169 and right edge 423 inside the straight part of the card; corners rounded.
+    EXPECT_TRUE(is(169, 40, color1));
+    EXPECT_TRUE(is(423, 40, color1));
+    EXPECT_TRUE(is(168, 40, backcolor));
+    EXPECT_TRUE(is(424, 40, backcolor));
+    EXPECT_TRUE(is(169, 10, backcolor));
+    EXPECT_TRUE(is(423, 68, backcolor));
+    // Text drawn in the board colour on the card somewhere right of x = 176.
+    int dark = 0;
+    for (int y = 13; y < 37; ++y)
+        for (int x = 176; x < 300; ++x) dark += pixel(x, y).r < 100;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(Canvas, PanelOutlineRowsAndColumns)
+{
+    Frame frame = background();
+    DrawOp outline;
+    outline.kind = DrawOp::Outline;
+    outline.x = Pos_x_clock_back;
+    outline.y = Pos_y_clock_back;
+    outline.w = W_clock_back;
+    outline.h = H_clock_back;
+    outline.color = color1;
+    frame.ops.push_back(outline);
+    draw_frame(screen, media, frame);
+    for (int x = 17; x <= 416; ++x) {
+        EXPECT_TRUE(is(x, 471, color1)) << x;
+        EXPECT_TRUE(is(x, 604, color1)) << x;
+        EXPECT_TRUE(is(x, 472, backcolor)) << x;
+        EXPECT_TRUE(is(x, 470, backcolor)) << x;
+    }
+    for (int y = 478; y <= 597; ++y) {
+        EXPECT_TRUE(is(10, y, color1)) << y;
+        EXPECT_TRUE(is(423, y, color1)) << y;
+        EXPECT_TRUE(is(11, y, backcolor)) << y;
+        EXPECT_TRUE(is(9, y, backcolor)) << y;
+    }
+    EXPECT_TRUE(is(10, 471, backcolor));   // rounded corners
+    EXPECT_TRUE(is(423, 604, backcolor));
+    int corner = 0;   // each corner arc is drawn, one pixel wide
+    for (int y = 471; y < 478; ++y)
+        for (int x = 10; x < 17; ++x) corner += is(x, y, color1);
+    EXPECT_GE(corner, 7);
+    EXPECT_LE(corner, 12);
+}
+
+TEST_F(Canvas, ClockTextsStandAtTheirAnchors)
+{
+    LocalTime t;
+    t.hour = 13;
+    t.minute = 5;
+    t.second = 9;
+    Frame clock;
+    draw_clock(t, clock);
+    Frame frame = background();
+    frame.ops.push_back(clock.ops.at(3));   // the time alone: the date's glyphs reach into its box
+    draw_frame(screen, media, frame);
+
+    // The same text rendered by itself and blitted at the anchor gives the same pixels.
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, 35, 38, 53));
+    SDL_Surface* text = TTF_RenderUTF8_Blended(media.Font1, "01:05:09", SDL_Color{151, 132, 99, 255});
+    SDL_Rect at{94, 507, 0, 0};
+    SDL_BlitSurface(text, nullptr, expected, &at);
+    int differing = 0, inked = 0;
+    for (int y = 507; y < 507 + text->h && y < screen_y; ++y)
+        for (int x = 94; x < 94 + text->w; ++x) {
+            const Uint32 a = static_cast<Uint32*>(expected->pixels)[y * expected->pitch / 4 + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(a, expected->format, &r, &g, &b);
+            differing += !is(x, y, Rgb{r, g, b});
+            inked += r > 100;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 100);
+    // Nothing of the time is drawn left of or above its anchor.
+    for (int x = 80; x < 94; ++x) EXPECT_TRUE(is(x, 540, backcolor));
+    SDL_FreeSurface(text);
+    SDL_FreeSurface(expected);
+}

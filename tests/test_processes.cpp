@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "app/kill_pid.h"
+#include "platform/process.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of sleep under another file name, so that its process name is that name.
+int start_named(const fs::path& dir, const std::string& name)
+{
+    const fs::path exe = dir / name;
+    fs::copy_file("/bin/sleep", exe, fs::copy_options::overwrite_existing);
+    char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("60"), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    return pid;
+}
+
+bool alive(int pid) { return kill(pid, 0) == 0; }
+
+void wait_until_exec(int pid, const std::string& name)
+{
+    for (int i = 0; i < 200; ++i) {
+        for (const ProcessInfo& p : list_own_processes())
+            if (p.pid == pid && p.name == name) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+TEST(Processes, KillPidEndsEveryMatchAndOnlyMatches)
+{
+    // A token of this run keeps other tests' companions out of reach.
+    const std::string token = "dawnbell" + std::to_string(getpid());
+    TempDir dir;
+    const int exact = start_named(dir.path, token);
+    const int inside = start_named(dir.path, "x-" + token + "-y");
+    std::string capital = token;
+    capital[0] = 'D';
+    const int other_case = start_named(dir.path, capital);
+    const int unrelated = start_named(dir.path, "sleeper" + std::to_string(getpid()));
+    for (auto [pid, name] : {std::pair{exact, token}, {inside, "x-" + token + "-y"}, {other_case, capital}})
+        wait_until_exec(pid, name);
+
+    std::vector<std::string> said;
+    kill_pid(token, [&](const std::string& line) { said.push_back(line); });
+
+    ASSERT_EQ(said.size(), 4u);
+    std::vector<std::string> want_a = {std::to_string(exact), "killed: " + std::to_string(exact),
+                                       std::to_string(inside), "killed: " + std::to_string(inside)};
+    std::vector<std::string> want_b = {want_a[2], want_a[3], want_a[0], want_a[1]};
+    EXPECT_TRUE(said == want_a || said == want_b) << ::testing::PrintToString(said);
+    EXPECT_FALSE(alive(exact));   // ended and collected: no zombie left
+    EXPECT_FALSE(alive(inside));
+    EXPECT_TRUE(alive(other_case));
+    EXPECT_TRUE(alive(unrelated));
+    for (int pid : {other_case, unrelated}) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+TEST(Processes, KillPidWithoutMatchPrintsNothingAndNeverEndsItself)
+{
+    std::vector<std::string> said;
+    kill_pid("no-such-program-" + std::to_string(getpid()), [&](const std::string& l) { said.push_back(l); });
+    EXPECT_TRUE(said.empty());
+    // The walk leaves this process out, so Lunedra can never end itself.
+    for (const ProcessInfo& p : list_own_processes()) EXPECT_NE(p.pid, getpid());
+}
+
+TEST(Processes, StartProgramLooksInTheWorkingDirectoryBeforePath)
+{
+    TempDir cwd, on_path;
+    const std::string name = "lunedra-companion-" + std::to_string(getpid());
+    for (auto [dir, word] : {std::pair{cwd.path, "cwd"}, {on_path.path, "path"}}) {
+        std::ofstream script(dir / name);
+        script << "#!/bin/sh\necho " << word << " > \"$PWD/ran\"\n";
+        script.close();
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    const std::string old_path = std::getenv("PATH");
+    setenv("PATH", (on_path.path.string() + ":" + old_path).c_str(), 1);
+    cwd.enter();
+    StartResult r = start_program(name);
+    ASSERT_TRUE(r.ok) << r.error;
+    waitpid(r.pid, nullptr, 0);
+    std::ifstream ran(cwd.path / "ran");   // the child inherited the working directory
+    std::string word;
+    ran >> word;
+    EXPECT_EQ(word, "cwd");
+
+    fs::remove(cwd.path / name);
+    r = start_program(name);
+    ASSERT_TRUE(r.ok) << r.error;
+    waitpid(r.pid, nullptr, 0);
+    std::ifstream ran2(cwd.path / "ran");
+    ran2 >> word;
+    EXPECT_EQ(word, "path");
+
+    fs::remove(on_path.path / name);
+    r = start_program(name);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("cannot start " + name), std::string::npos);
+    setenv("PATH", old_path.c_str(), 1);
+}
+
+TEST(Processes, EndedChildrenAreCollected)
+{
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    collect_ended_children();
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);   // already collected
+    EXPECT_EQ(errno, ECHILD);
+}
