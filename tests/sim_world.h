@@ -20,6 +20,8 @@ struct SimWorld : FrameWorld {
     std::vector<std::string> said;
     std::vector<std::string> events;    // "show", "sound1", "sound2", "kill", "start", in order
     std::vector<Frame> shown;
+    bool keep_frames = true;             // else only the last shown frame is kept
+    Frame last_shown;
     int passes = 0;
     std::function<void(SimWorld&)> before_pass;   // lets a test move the mouse per pass
 
@@ -67,7 +69,10 @@ struct SimWorld : FrameWorld {
     void show(const Frame& frame) override
     {
         events.push_back("show");
-        shown.push_back(frame);
+        if (keep_frames)
+            shown.push_back(frame);
+        else
+            last_shown = frame;
     }
     void sound1() override
     {

@@ -406,18 +406,20 @@ class Run:
 
     # -- its window
     def find_window(self, timeout=15):
-        try:
-            out = subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % CAPTION],
-                                 env=self._xenv(), capture_output=True, text=True, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise CaseFailure("no window named %s within %ss; stderr: %r" % (CAPTION, timeout, self.stderr_lines()))
-        ids = out.stdout.split()
-        check(ids, "xdotool found no window: %r" % out.stderr)
+        def found():
+            ids = self.windows_named_now()
+            if not ids and self.proc.poll() is not None:
+                raise CaseFailure("Lunedra ended (status %s) without a window; stderr: %r"
+                                  % (self.proc.returncode, self.stderr_lines()))
+            return ids
+
+        ids = poll(found, timeout, interval=0.05)
+        check(ids, "no window named %s within %ss; stderr: %r" % (CAPTION, timeout, self.stderr_lines()))
         self.window = int(ids[0])
         return self.window
 
     def windows_named_now(self):
-        out = subprocess.run(["xdotool", "search", "--name", CAPTION], env=self._xenv(),
+        out = subprocess.run(["xdotool", "search", "--name", "^%s$" % CAPTION], env=self._xenv(),
                              capture_output=True, text=True, timeout=10)
         return out.stdout.split()
 

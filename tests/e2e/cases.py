@@ -1,0 +1,529 @@
+#!/usr/bin/python3
+"""Lunedra's end-to-end cases: the program started in a demo copy under Xvfb with a
+faked clock, watched through its stdout, its window's pixels and its audio capture.
+
+    cases.py --list                          the case names, one a line
+    cases.py BIN_DIR DEMO_DIR RENDER_TEXT CASE   runs one case; status 0 when it passes
+"""
+
+import os
+import shutil
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+from harness import BACKCOLOR, COLOR1, check  # noqa: E402
+
+HEADER = "時間,お知らせ期間(分),起床・入眠,アクション"
+
+# Where the board and the panel stand in the window (as the user sees them).
+BOARD_BOTTOM = 428          # cards live above this row; the stop button starts here
+CARD_PROBE_X = 419          # a column inside every card, right of any 14-character line
+TEXT_X = 176
+FIRST_TEXT_Y = 13
+LINE_STEP = 24
+GROUP_GAP = 20
+STOP_BUTTON = (396, 444)    # the middle of the stop button
+SPRITE = (10, 10, 150, 200)
+
+CASES = {}
+
+
+def case(name):
+    def register(fn):
+        CASES[name] = fn
+        return fn
+    return register
+
+
+def table(prefix, rows):
+    """Registers one case per row of a table, each its own CTest test."""
+    def register(fn):
+        for row_name, row in rows.items():
+            CASES["%s/%s" % (prefix, row_name)] = (lambda ctx, row=row: fn(ctx, row))
+        return fn
+    return register
+
+
+def reminders(*rows):
+    return "\n".join((HEADER,) + rows) + "\n"
+
+
+def card(first_text_y, *lines):
+    """A card as the user sees it: where its first line stands and its lines."""
+    return (first_text_y, list(lines))
+
+
+def cards_stacked(*groups):
+    """Cards one under the other from the top of the board."""
+    out, y = [], FIRST_TEXT_Y
+    for lines in groups:
+        out.append(card(y, *lines))
+        y += LINE_STEP * len(lines) + GROUP_GAP
+    return out
+
+
+def board_problem(run, img, cards):
+    """None when the board shows exactly these cards; otherwise what is wrong.
+
+    The probe column gives each card's rows; a reference picture of the same texts on
+    the card colour gives the words (away from the rounded corners)."""
+    runs = h.colour_runs(img, CARD_PROBE_X, 0, BOARD_BOTTOM, COLOR1)
+    wanted = [(y - 3, y + LINE_STEP * len(lines) + 7) for y, lines in cards]
+    if runs != wanted:
+        return "card rows %r, wanted %r" % (runs, wanted)
+    if not cards:
+        return None
+    ops = []
+    for y, lines in cards:
+        ops.append(("fill", 169, y - 3, 255, LINE_STEP * len(lines) + 11, COLOR1))
+        for i, text in enumerate(lines):
+            ops.append(("text", 17, TEXT_X, y + LINE_STEP * i, BACKCOLOR, text))
+    ref = run.render(img.width, img.height, BACKCOLOR, ops)
+    for y, lines in cards:
+        top, height = y - 1, LINE_STEP * len(lines) + 7
+        differing, largest = h.region_difference(img, 174, top, ref, 174, top, 244, height)
+        if differing:
+            return "the card at y=%d differs from %r in %d pixels (by up to %d)" % (y, lines, differing, largest)
+    return None
+
+
+def wait_board(run, cards, timeout=10):
+    found = []
+
+    def ok(img):
+        found[:] = [board_problem(run, img, cards)]
+        return found[0] is None
+
+    try:
+        return run.wait_screen(ok, timeout, "the cards %r" % (cards,))
+    except h.CaseFailure as e:
+        raise h.CaseFailure("%s: %s" % (e, found[0] if found else "no screenshot"))
+
+
+def offset_seconds(byte_offset):
+    return byte_offset / h.AUDIO_FRAME_BYTES / h.AUDIO_RATE
+
+
+def sound_runs(run):
+    """The stretches of sound in the whole capture, in seconds from its start."""
+    frames = h.audio_frames(run.audio_file)
+    return [(a / h.AUDIO_RATE, b / h.AUDIO_RATE) for a, b in h.loud_runs(frames)]
+
+
+def only_line(lines, what):
+    check(len(lines) == 1, "%s: wanted one line on stderr, got %r" % (what, lines))
+    return lines[0]
+
+
+# ------------------------------------------------------------------ start and end
+
+@case("quiet_end")
+def quiet_end(ctx):
+    with ctx.run() as run:
+        os.remove(run.path(h.REMINDER_FILE))
+        run.start("2026-12-18 10:00:00", audio="dummy")
+        status = run.wait_exit()
+        check(status == 0, "exit status %s, wanted 0" % status)
+        check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
+        check(run.stderr_lines() == [], "stderr: %r" % run.stderr_lines())
+
+
+def remove(relative):
+    def change(run):
+        target = run.path(relative)
+        (shutil.rmtree if os.path.isdir(target) else os.remove)(target)
+    return change
+
+
+def empty_folder(relative):
+    def change(run):
+        shutil.rmtree(run.path(relative))
+        os.mkdir(run.path(relative))
+    return change
+
+
+# Each row: what is broken in the copy, and how the one line on stderr begins ({dir}
+# is the working directory).
+STARTUP_FAILURES = {
+    "sound1_missing": (remove("sound1"), 'sound folder "sound1" is missing in {dir}'),
+    "sound2_missing": (remove("sound2"), 'sound folder "sound2" is missing in {dir}'),
+    "sound1_empty": (empty_folder("sound1"), 'sound folder "sound1" is empty in {dir}'),
+    "sprite_missing": (remove("image/anime/anime4_1_3_ni14_z3.png"), "image/anime/anime4_1_3_ni14_z3.png: cannot "),
+    "button_missing": (remove("image/button_sound_stop_off2.png"), "image/button_sound_stop_off2.png: cannot "),
+    "font_missing": (remove("mplus-1p-light.ttf"), "mplus-1p-light.ttf: cannot "),
+}
+
+
+@table("startup_failure", STARTUP_FAILURES)
+def startup_failure(ctx, row):
+    change, wanted = row
+    with ctx.run() as run:
+        change(run)
+        run.watch_maps()
+        run.start("2026-12-18 10:00:00", audio="dummy")
+        status = run.wait_exit()
+        check(status == 1, "exit status %s, wanted 1" % status)
+        line = only_line(run.stderr_lines(), "start-up failure")
+        prefix = wanted.format(dir=os.path.realpath(run.dir))
+        check(line.startswith(prefix), "stderr %r does not begin with %r" % (line, prefix))
+        check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
+        # Watched from before the start to after the end, so even a window shown for an
+        # instant would have been seen.
+        check(run.mapped_windows() == [], "a window was mapped: %r" % run.mapped_windows())
+        check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
+
+
+SJIS_HEADER = HEADER.encode("shift_jis")
+
+# Each row: the file's bytes, and what the stderr line holds after its "line 3: ".
+MALFORMED_FILES = {
+    "time_with_seconds": (reminders("6:30,10,起床,顔を洗う", "7:30:00,10,,朝ごはん").encode("shift_jis"),
+                          '時間 "7:30:00"'),
+    # ① exists only in Microsoft's code page 932, as bytes 87 40.
+    "windows_only_character": (SJIS_HEADER + b"\n" + "6:30,10,起床,顔を洗う\n".encode("shift_jis")
+                               + b"8:00,10,," + b"\x87\x40" + "ゴミ出し\n".encode("shift_jis"),
+                               "87 40"),
+    "period_not_a_number": (reminders("6:30,10,起床,顔を洗う", "9:00,abc,,散歩").encode("shift_jis"),
+                            'お知らせ期間(分) "abc"'),
+}
+
+
+@table("malformed_file", MALFORMED_FILES)
+def malformed_file(ctx, row):
+    data, detail = row
+    with ctx.run() as run:
+        run.write_reminders(raw=data)
+        run.start("2026-12-18 10:00:00", audio="dummy")
+        status = run.wait_exit()
+        check(status == 1, "exit status %s, wanted 1" % status)
+        line = only_line(run.stderr_lines(), "malformed file")
+        prefix = h.REMINDER_FILE + " line 3: "
+        check(line.startswith(prefix) and detail in line, "stderr %r: wanted %r ... %r" % (line, prefix, detail))
+        check(run.stdout_lines() == [], "nothing is printed before the file is read: %r" % run.stdout_lines())
+
+
+DEMO_TABLE_HEAD = "\t時間\t区分1\t区分2\t区分3\t区分4\tお知らせ期間(分)\tアクション"
+# A few rows of the demo file's table: the long morning message cut into three lines,
+# the quoted message with its comma kept whole, and the last row.
+DEMO_TABLE_ROWS = {
+    1: "1\t420\t1\t3\t0\t1\t30\tおはようございます。カーテン",
+    2: "2\t420\t1\t0\t0\t1\t30\tを開けて、朝の光をたっぷり浴",
+    5: "5\t720\t3\t1\t0\t1\t1440\t水を一杯, 深呼吸を一回",
+    14: "14\t1380\t9\t0\t0\t1\t30\tみなさい。",
+}
+
+
+@table("normal_start", {"close_request": "close", "sigterm": "sigterm"})
+def normal_start(ctx, how):
+    with ctx.run() as run:
+        run.start("2026-12-18 10:30:00", audio="dummy")
+        run.find_window()
+        check(run.window_name() == h.CAPTION, "caption %r" % run.window_name())
+        check(run.window_size() == (434, 614), "window size %r" % (run.window_size(),))
+        end = run.wait_line("[15 rows x 7 columns]")
+        lines = run.stdout_lines()
+        check(lines[0] == "起床時間： 420 睡眠時間： 1380", "first line %r" % lines[0])
+        check(lines[1] == DEMO_TABLE_HEAD, "table head %r" % lines[1])
+        rows = lines[2:end]
+        check([r.split("\t")[0] for r in rows] == [str(i) for i in range(15)], "table rows %r" % rows)
+        for i, wanted in DEMO_TABLE_ROWS.items():
+            check(rows[i] == wanted, "row %d is %r, wanted %r" % (i, rows[i], wanted))
+        if how == "close":
+            run.request_close()
+        else:
+            run.terminate()
+        status = run.wait_exit()
+        check(status == 0, "exit status %s, wanted 0" % status)
+        after = run.stdout_lines()[end + 1:]
+        check(after.count("終了") == 1 and after[-1] == "終了", "lines after the table: %r" % after)
+
+
+# ------------------------------------------------------------------ the board
+
+@case("reminder_chime")
+def reminder_chime(ctx):
+    with ctx.run() as run:
+        run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+        run.start("2026-12-18 08:59:56")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        at = run.wait_line("MP3go", timeout=20)
+        offset = run.audio_size()
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        run.wait_audio(offset + h.seconds_to_bytes(1.5))
+        # Silence until the reminder opened, then the chime (1.23 s) and silence again.
+        # The size read at MP3go is a little late at worst, hence the slack.
+        before = h.audio_frames(run.audio_file, 0, offset - h.seconds_to_bytes(0.3))
+        check(len(before) > 2 * h.AUDIO_RATE, "only %d samples before the chime" % len(before))
+        sounds = sound_runs(run)
+        check(len(sounds) == 1, "sounds in the capture (s): %r" % sounds)
+        start, end = sounds[0]
+        check(abs(start - offset_seconds(offset)) < 0.3 and 0.8 < end - start < 1.5,
+              "the chime at %.2f-%.2f s, MP3go at %.2f s" % (start, end, offset_seconds(offset)))
+        check(run.stdout_lines()[at:].count("MP3go") == 1, "stdout: %r" % run.stdout_lines())
+
+
+CLICK_FIRST = "朝の薬を飲む"
+CLICK_SECOND = ["洗濯物を干してから、ベランダ", "の鉢に水をやる"]
+
+
+@case("click_acknowledges")
+def click_acknowledges(ctx):
+    with ctx.run() as run:
+        run.write_reminders(reminders("9:00,30,,朝の薬を飲む", "9:00,30,,洗濯物を干してから、ベランダの鉢に水をやる",
+                                      "7:00,0,起床,朝"))
+        run.start("2026-12-18 09:00:30")
+        run.find_window()
+        run.wait_line("MP3go")
+        wait_board(run, cards_stacked([CLICK_FIRST], CLICK_SECOND))
+        # Any x will do: a click counts by its height. Held until the program answers,
+        # because the chime still blocks the loop.
+        ack = run.hold_click_until(300, 25, "MP3go2")
+        offset = run.audio_size()
+        # The second card takes the first's place; it is not acknowledged by the same press.
+        wait_board(run, cards_stacked(CLICK_SECOND))
+        run.wait_audio(offset + h.seconds_to_bytes(1.5))
+        time.sleep(0.5)
+        check(board_problem(run, run.screenshot(), cards_stacked(CLICK_SECOND)) is None,
+              "the second card did not stay")
+        check(run.stdout_lines()[ack:].count("MP3go2") == 1, "stdout: %r" % run.stdout_lines())
+        # The chime, then one short sound: the confirmation (0.63 s), not the chime again.
+        sounds = sound_runs(run)
+        check(len(sounds) == 2, "sounds in the capture (s): %r" % sounds)
+        start, end = sounds[1]
+        check(abs(start - offset_seconds(offset)) < 0.3 and 0.3 < end - start < 0.9,
+              "the sound after the click at %.2f-%.2f s, MP3go2 at %.2f s" % (start, end, offset_seconds(offset)))
+
+
+def kana_message(tag):
+    kana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろ"
+    message = tag + kana[:44]
+    return message, [message[i:i + 14] for i in range(0, len(message), 14)]
+
+
+@case("overflow_hides_earliest")
+def overflow_hides_earliest(ctx):
+    spring, spring_lines = kana_message("春")
+    summer, summer_lines = kana_message("夏")
+    autumn, autumn_lines = kana_message("秋")
+    winter, winter_lines = kana_message("冬")
+    with ctx.run() as run:
+        # Not in time order in the file: the earliest time is what goes, not the first row.
+        run.write_reminders(reminders("8:10,120,," + summer, "8:00,120,," + spring,
+                                      "8:30,120,," + winter, "8:20,120,," + autumn, "7:00,0,起床,朝"))
+        run.start("2026-12-18 08:40:00")
+        run.find_window()
+        run.wait_line("MP3go")
+        check(len(spring_lines) == 4, "four lines each")
+        wait_board(run, cards_stacked(summer_lines, autumn_lines, winter_lines))
+
+
+@case("window_across_midnight")
+def window_across_midnight(ctx):
+    with ctx.run() as run:
+        run.write_reminders(reminders("23:50,30,,夜更かし注意", "23:50,10,,もう寝る時間", "0:10,30,,まだ早い",
+                                      "7:00,0,起床,朝"))
+        run.start("2026-12-19 00:05:00")
+        run.find_window()
+        run.wait_line("MP3go")
+        wait_board(run, [card(FIRST_TEXT_Y, "夜更かし注意")])
+
+
+# ------------------------------------------------------------------ the clock panel
+
+# Each row: the frozen time, then date, weekday, marker and time as the panel shows them.
+CLOCK_TIMES = {
+    "morning": ("2026-12-21 09:07:03", "2026 12/21", "月曜日", "AM", "09:07:03"),
+    "afternoon": ("2026-12-20 13:05:09", "2026 12/20", "日曜日", "PM", "01:05:09"),
+    "midnight_hour": ("2027-01-06 00:30:00", "2027 01/06", "水曜日", "AM", "00:30:00"),
+    "noon_hour": ("2026-12-19 12:00:00", "2026 12/19", "土曜日", "PM", "12:00:00"),
+}
+
+
+@table("clock_texts", CLOCK_TIMES)
+def clock_texts(ctx, row):
+    fake, date, weekday, marker, clock = row
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ"))
+        run.start(fake, frozen=True, audio="dummy")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        ref = run.render(434, 614, BACKCOLOR, [
+            ("text", 30, 44, 482, COLOR1, date),
+            ("text", 30, 309, 482, COLOR1, weekday),
+            ("text", 30, 44, 547, COLOR1, marker),
+            ("text", 70, 94, 507, COLOR1, clock),
+        ])
+        # Inside the panel's outline, clear of its rounded corners.
+        x, y, w, hgt = 16, 476, 402, 124
+        diff = []
+
+        def same(img):
+            diff[:] = [h.region_difference(img, x, y, ref, x, y, w, hgt)]
+            return diff[0][0] == 0
+
+        try:
+            run.wait_screen(same, 10, "the panel for %s" % fake)
+        except h.CaseFailure as e:
+            raise h.CaseFailure("%s: %d pixels differ (by up to %d) from %r" % (e, diff[0][0], diff[0][1], row))
+
+
+# ------------------------------------------------------------------ the character
+
+AWAKE_FIRST = ["anime3_2_4.png", "anime3_2_4_sunti.png", "anime3_2_4_se.png", "anime3_2_4_te.png",
+               "anime3_2_4_me_Ruete.png"]
+ASLEEP_FIRST = ["anime4_1_3_ni1.png"]
+
+# Wake-up 7:00 and bedtime 23:00, both minutes counting as awake.
+SPRITE_TIMES = {
+    "daytime": ("2026-12-18 12:00:00", AWAKE_FIRST),
+    "bedtime_minute": ("2026-12-18 23:00:30", AWAKE_FIRST),
+    "after_bedtime": ("2026-12-18 23:01:00", ASLEEP_FIRST),
+    "before_wakeup": ("2026-12-18 06:59:30", ASLEEP_FIRST),
+}
+
+
+@table("first_sprite", SPRITE_TIMES)
+def first_sprite(ctx, row):
+    fake, allowed = row
+    x, y, w, hgt = SPRITE
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ"))
+        anime = run.path("image/anime")
+        refs = {name: h.composite_on(os.path.join(anime, name), BACKCOLOR, w, hgt) for name in sorted(os.listdir(anime))}
+        # The clock stands still, so the first frame is the only one ever drawn.
+        run.start(fake, frozen=True, audio="dummy")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        scores = {}
+
+        def drawn(img):
+            scores.clear()
+            for name, ref in refs.items():
+                scores[name] = h.region_difference(img, x, y, ref, 0, 0, w, hgt)
+            best = min(scores, key=lambda n: scores[n])
+            # ImageMagick and SDL round alpha blending a little differently.
+            return best if scores[best][1] <= 3 else None
+
+        found = []
+        try:
+            run.wait_screen(lambda img: found.append(drawn(img)) or found[-1], 10, "a sprite at (10,10)")
+        except h.CaseFailure as e:
+            best = sorted(scores.items(), key=lambda kv: kv[1])[:3]
+            raise h.CaseFailure("%s; closest: %r" % (e, best))
+        check(found[-1] in allowed, "the first sprite at %s is %s, wanted one of %r" % (fake, found[-1], allowed))
+
+
+# ------------------------------------------------------------------ the wake-up alarm
+
+def companion(run, timeout=10):
+    cwd = os.path.realpath(run.dir)
+    pids = h.poll(lambda: h.processes_named("dawnbell", cwd), timeout)
+    check(pids and len(pids) == 1, "dawnbell processes from the demo copy: %r" % pids)
+    return pids[0]
+
+
+def gone(pid, timeout=10):
+    check(h.poll(lambda: h.process_state(pid) in (None, "Z"), timeout) is not None, "dawnbell %d still runs" % pid)
+
+
+WAKEUP_FILE = reminders("7:00,30,起床,おはよう", "23:00,30,入眠,おやすみ")
+
+
+@case("alarm/stop_button")
+def alarm_stop_button(ctx):
+    with ctx.run() as run:
+        run.write_reminders(WAKEUP_FILE)
+        run.start("2026-12-18 06:59:55", audio="dummy")
+        run.find_window()
+        alarm = run.wait_line("MP3go2_起床", timeout=20)
+        pid = companion(run)
+        killed = run.hold_click_until(*STOP_BUTTON, "killed: %d" % pid, after=alarm)
+        lines = run.stdout_lines()
+        check(lines[killed - 1] == str(pid), "the line before %r is %r" % (lines[killed], lines[killed - 1]))
+        check("ボタン押された" in lines[alarm:killed - 1], "no button line before the kill: %r" % lines[alarm:])
+        gone(pid)
+        time.sleep(0.5)
+        check(run.proc.poll() is None, "Lunedra ended with the alarm")
+        check(sum(l.startswith("killed: ") for l in run.stdout_lines()) == 1,
+              "one kill for a held press: %r" % run.stdout_lines())
+
+
+@case("alarm/close_while_ringing")
+def alarm_close_while_ringing(ctx):
+    with ctx.run() as run:
+        run.write_reminders(WAKEUP_FILE)
+        run.start("2026-12-18 06:59:55", audio="dummy")
+        run.find_window()
+        alarm = run.wait_line("MP3go2_起床", timeout=20)
+        pid = companion(run)
+        run.request_close()
+        status = run.wait_exit()
+        check(status == 0, "exit status %s, wanted 0" % status)
+        lines = run.stdout_lines()[alarm:]
+        check(lines[-3:] == ["終了", str(pid), "killed: %d" % pid], "the last lines: %r" % lines)
+        gone(pid)
+
+
+# Each row: the start, how long to watch, and whether the alarm rings meanwhile.
+MIDNIGHT_WAKEUP = {
+    # The first pass already lies in the wake-up minute, so it is not a new minute.
+    "start_inside_minute": ("2026-12-18 00:00:48", 14, False),
+    "start_before_minute": ("2026-12-17 23:59:56", 14, True),
+}
+
+
+@table("alarm/midnight_wakeup", MIDNIGHT_WAKEUP)
+def alarm_midnight_wakeup(ctx, row):
+    fake, watch, rings = row
+    with ctx.run() as run:
+        run.write_reminders(reminders("0:00,30,起床,おはよう", "8:00,30,入眠,おやすみ"))
+        run.start(fake, audio="dummy")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        if rings:
+            run.wait_line("MP3go2_起床", timeout=watch)
+            companion(run)
+            return
+        cwd = os.path.realpath(run.dir)
+        deadline = run.started_at + watch
+        while time.monotonic() < deadline:
+            check("MP3go2_起床" not in run.stdout_lines(), "the alarm rang: %r" % run.stdout_lines())
+            check(h.processes_named("dawnbell", cwd) == [], "dawnbell started")
+            check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
+            time.sleep(0.2)
+
+
+# ------------------------------------------------------------------ running
+
+class Context:
+    def __init__(self, bin_dir, demo_dir, helper):
+        self.bin_dir, self.demo_dir, self.helper = bin_dir, demo_dir, helper
+
+    def run(self):
+        return h.Run(self.bin_dir, self.demo_dir, self.helper)
+
+
+def main(argv):
+    if argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    if len(argv) != 5 or argv[4] not in CASES:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    bin_dir, demo_dir, helper, name = argv[1:]
+    try:
+        CASES[name](Context(os.path.abspath(bin_dir), os.path.abspath(demo_dir), os.path.abspath(helper)))
+    except Exception:
+        traceback.print_exc()
+        print("FAIL", name)
+        return 1
+    print("PASS", name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The tree `cmake --install` makes: exactly the expected files with their modes, the
+# bundle and the examples the same bytes as the build's demo folder, icons of the sizes
+# their folders claim, a desktop entry that validates and names what was installed, and
+# man pages that format without a warning.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+prefix="$scratch/pre fix"
+install_into "$prefix"
+
+grep -v '^#' "$here/expected-files.txt" | LC_ALL=C sort -k3 >"$scratch/expected"
+(cd "$prefix" && find . -mindepth 1 \( -type f -o -type l \) -printf '%y %m %P\n') | LC_ALL=C sort -k3 >"$scratch/actual"
+diff -u "$scratch/expected" "$scratch/actual" || fail "the installed files differ from expected-files.txt (- expected, + installed)"
+
+# Each installed file against what it was copied from; the programs are left out, as
+# the install may rewrite them.
+while read -r _ _ path; do
+    case $path in
+    share/lunedra/examples/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/examples/} ;;
+    share/lunedra/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/} ;;
+    bin/lunedra-setup | share/applications/* | share/man/man1/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
+    *) continue ;;
+    esac
+    cmp -s "$from" "$prefix/$path" || fail "$path is not a copy of $from"
+done <"$scratch/actual"
+
+for size in 48 64 128 256; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/lunedra.png"
+    got=$(/usr/bin/python3 -c '
+import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", "not a PNG"
+print("%dx%d" % struct.unpack(">II", head[16:24]))' "$icon") || fail "$icon cannot be read as a PNG"
+    [ "$got" = "${size}x${size}" ] || fail "$icon is $got, not ${size}x${size}"
+done
+
+entry="$prefix/share/applications/lunedra.desktop"
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+# A launcher runs the first word of Exec from PATH and looks the icon up by name.
+key() { sed -n "s/^$1=//p" "$entry"; }
+read -r program _ <<<"$(key Exec)"
+[ -x "$prefix/bin/$program" ] || fail "Exec names $program, which is not in bin/"
+[ -x "$prefix/bin/$(key TryExec)" ] || fail "TryExec names $(key TryExec), which is not in bin/"
+[ -f "$prefix/share/icons/hicolor/48x48/apps/$(key Icon).png" ] || fail "Icon names $(key Icon), which has no icon"
+key Categories | tr ';' '\n' | grep -qx Utility || fail "Categories lack Utility"
+key Categories | tr ';' '\n' | grep -qx Clock || fail "Categories lack Clock"
+
+page="$prefix/share/man/man1/lunedra.1"
+for check in "groff -man -Tutf8 -z -ww" "groff -k -man -Tutf8 -z -ww"; do
+    report=$($check "$page" 2>&1) || fail "$check: $report"
+    [ -z "$report" ] || fail "$check lunedra.1: $report"
+done
+for name in lunedra lunedra-setup dawnbell; do
+    text=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$name" 2>"$scratch/man.err") || fail "man $name: $(cat "$scratch/man.err")"
+    [ ! -s "$scratch/man.err" ] || fail "man $name: $(cat "$scratch/man.err")"
+    grep -q "desktop clock with daily reminders" <<<"$text" || fail "man $name does not show Lunedra's page"
+done
+echo "installed tree as expected: $(wc -l <"$scratch/actual") files"

@@ -1,0 +1,169 @@
+// Seven simulated days of frame passes over a busy reminder file: windows across
+// midnight, an overflowing board, acknowledgements by clicks, and a daylight-saving
+// change of the local clock. Every render pass is checked against what a user expects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "app/frame_pass.h"
+#include "board_fixture.h"
+#include "sim_world.h"
+
+namespace {
+
+struct Group {
+    std::int64_t time;
+    double period;
+    int first, lines;
+};
+
+bool covers(const Group& g, std::int64_t m)
+{
+    auto in = [&](double x) { return g.time <= x && x < g.time + g.period; };
+    return in(static_cast<double>(m)) || in(static_cast<double>(m + 1440));
+}
+
+bool fits(int lines, int groups) { return lines * 24 + (groups > 0 ? (groups - 1) * 20 : 0) + 33 < 428; }
+
+}  // namespace
+
+TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
+{
+    const std::vector<Reminder> reminders = {
+        {0, 1440, 1},   {30, 45, 2},   {360, 90, 4},  {420, 30, 3},  {425, 60, 5},  {430, 20, 2},
+        {440, 15, 4},   {720, 0.5, 1}, {721, 1.5, 2}, {900, 120, 6}, {905, 60, 6},  {910, 30, 5},
+        {1020, 0, 3},   {1380, 90, 2}, {1430, 30, 7}, {1439, 5, 1},  {1470, 30, 2}, {1200, -5, 1},
+    };
+    ReminderFile file;
+    file.wakeup_time = 420;
+    file.sleep_time = 1380;
+    file.lines = table_of(reminders);
+    Lunedra app = make_lunedra(file);
+    std::vector<Group> groups;
+    for (int first = 0; first < static_cast<int>(app.file.lines.size()); first += app.file.lines[first].区分2)
+        groups.push_back({app.file.lines[first].時間, app.file.lines[first].お知らせ期間_分, first,
+                          app.file.lines[first].区分2});
+    auto group_of_text = [&](const std::string& text) {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (app.file.lines[groups[g].first].アクション == text) return static_cast<int>(g);
+        return -1;
+    };
+
+    SimWorld w;
+    w.keep_frames = false;
+    w.companion_starts = false;
+    w.set_local(23, 55, 0, 13);
+    const std::int64_t dst_at = w.now_ms + 3 * 86400000LL + 2 * 3600000LL;   // day 3, 02:00: clocks go forward
+    EngineRandom random(99);
+    std::mt19937 rng(4);
+    std::uniform_int_distribution<int> percent(0, 999);
+
+    std::set<int> acknowledged;              // groups the user has clicked away
+    std::vector<int> previous_order;         // groups shown in the last render pass, top to bottom
+    int pending_click_y = -1;                // a press that the next render pass will take
+    int renders = 0, clicks = 0, chimes = 0, pushed_off_seen = 0;
+    const std::size_t capacity = app.board.order_list_now.capacity();
+
+    const std::int64_t end = w.now_ms + 7 * 86400000LL;
+    while (w.now_ms < end) {
+        if (w.now_ms >= dst_at && w.utc_offset_s == 9 * 3600) w.utc_offset_s += 3600;
+        w.events.clear();
+        // Now and then the user presses over a card for one pass.
+        if (!previous_order.empty() && pending_click_y < 0 && percent(rng) == 0) {
+            const DrawOp* card = nullptr;
+            std::vector<const DrawOp*> cards;
+            for (const DrawOp& op : w.last_shown.ops)
+                if (op.kind == DrawOp::Card) cards.push_back(&op);
+            card = cards[std::uniform_int_distribution<std::size_t>(0, cards.size() - 1)(rng)];
+            w.pointer = {250, card->y + 5, true};
+        } else {
+            w.pointer = {250, 0, false};
+        }
+        // The pass latches a press only while the latch is free, with this pass's pointer.
+        if (!app.latch.click_status && w.pointer.left) pending_click_y = w.pointer.y;
+        const LocalTime now = w.local_time();   // as the pass reads it, before its sleep and clips
+        ASSERT_EQ(w.pass(app, random), PassEnd::Continue);
+        if (std::find(w.events.begin(), w.events.end(), "show") == w.events.end()) continue;
+
+        // A render pass: what the board shows now.
+        ++renders;
+        const std::int64_t m = now.hour * 60 + now.minute, s = m * 60 + now.second;
+        std::vector<int> order;
+        for (const DrawOp& op : w.last_shown.ops)
+            if (op.kind == DrawOp::Text && op.x == Pos_x_comment) {
+                const int g = group_of_text(op.text);
+                if (g >= 0 && (order.empty() || order.back() != g)) order.push_back(g);
+            }
+
+        // Re-armed at the start second: an acknowledged reminder may show again.
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (s == groups[g].time * 60) acknowledged.erase(static_cast<int>(g));
+
+        // The fit rule: what is pushed off is the front of the in-window groups, and no more
+        // than needed.
+        std::vector<int> in_window;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (covers(groups[g], m)) in_window.push_back(static_cast<int>(g));
+        std::size_t pushed = 0;
+        while (pushed < in_window.size() && app.file.lines[groups[in_window[pushed]].first].区分3 == 2) ++pushed;
+        for (std::size_t k = pushed; k < in_window.size(); ++k)
+            ASSERT_EQ(app.file.lines[groups[in_window[k]].first].区分3, 1) << "a pushed-off group is not at the front";
+        int lines_kept = 0;
+        for (std::size_t k = pushed; k < in_window.size(); ++k) lines_kept += groups[in_window[k]].lines;
+        ASSERT_TRUE(fits(lines_kept, static_cast<int>(in_window.size() - pushed)));
+        if (pushed > 0) {
+            ASSERT_FALSE(fits(lines_kept + groups[in_window[pushed - 1]].lines,
+                              static_cast<int>(in_window.size() - pushed + 1)));
+            ++pushed_off_seen;
+        }
+
+        // Every unacknowledged, not pushed-off reminder in its window is on the board, and nothing else.
+        std::set<int> expected;
+        for (std::size_t k = pushed; k < in_window.size(); ++k)
+            if (!acknowledged.count(in_window[k])) expected.insert(in_window[k]);
+        ASSERT_EQ(std::set<int>(order.begin(), order.end()), expected)
+            << "day " << now.day << " " << now.hour << ":" << now.minute << ":" << now.second;
+
+        // Kept cards stay in their order at the top; new ones follow; the chime sounds
+        // exactly when something new appeared.
+        std::vector<int> kept, added;
+        for (int g : previous_order)
+            if (expected.count(g)) kept.push_back(g);
+        for (int g : order)
+            if (std::find(kept.begin(), kept.end(), g) == kept.end()) added.push_back(g);
+        ASSERT_TRUE(std::equal(kept.begin(), kept.end(), order.begin()));
+        ASSERT_TRUE(std::is_sorted(added.begin(), added.end()));
+        const bool chimed = std::count(w.events.begin(), w.events.end(), "sound1") == 1;
+        ASSERT_EQ(chimed, !added.empty()) << "day " << now.day << " " << now.hour << ":" << now.minute << ":"
+                                          << now.second << " shown " << ::testing::PrintToString(order)
+                                          << " before " << ::testing::PrintToString(previous_order)
+                                          << " events " << ::testing::PrintToString(w.events);
+        chimes += chimed;
+
+        // A latched press acknowledges the card under it, which is still drawn this pass.
+        int hit = -1;
+        if (pending_click_y >= 0) {
+            std::size_t card_index = 0;
+            for (const DrawOp& op : w.last_shown.ops)
+                if (op.kind == DrawOp::Card) {
+                    if (op.y <= pending_click_y && pending_click_y <= op.y + op.h) hit = order[card_index];
+                    ++card_index;
+                }
+            pending_click_y = -1;
+            if (hit >= 0) {
+                acknowledged.insert(hit);
+                ++clicks;
+            }
+        }
+        ASSERT_EQ(std::count(w.events.begin(), w.events.end(), "sound2") == 1, hit >= 0);
+        previous_order = order;
+        ASSERT_EQ(app.board.order_list_now.capacity(), capacity);   // nothing grows as days go by
+    }
+    EXPECT_GT(renders, 7 * 86400 * 9);
+    EXPECT_GT(clicks, 50);
+    EXPECT_GT(chimes, 100);
+    EXPECT_GT(pushed_off_seen, 1000);
+}
