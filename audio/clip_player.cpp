@@ -90,7 +90,7 @@ bool play_clip(const std::string& path)
         Mix_FreeMusic(music);
         return false;
     }
-    Mix_PlayMusic(music, 1);
+    Mix_PlayMusic(music, 0);   // 0: play once and stop
     // The wait comes from the header alone; playback itself is not watched.
     sleep_seconds(length + 0.25);
     Mix_HaltMusic();
