@@ -107,23 +107,9 @@ BoardRequests board_step(LineTable& lines, Board& board, std::int64_t m, std::in
                 for (int k = l; k < l + n; ++k) lines[k].区分4 = 0;
                 req.acknowledge = true;
             }
-            DrawOp card;
-            card.kind = DrawOp::Card;
-            card.x = Pos_x_comment;
-            card.y = top;
-            card.w = picture_frame_width;
-            card.h = height;
-            card.color = color1;
-            frame.ops.push_back(card);
+            frame.ops.push_back(rect_op(DrawOp::Card, Pos_x_comment, top, picture_frame_width, height, color1));
         }
-        DrawOp text;
-        text.kind = DrawOp::Text;
-        text.x = Pos_x_comment;
-        text.y = y;
-        text.color = backcolor;
-        text.font = FontId::Font4;
-        text.text = lines[l].アクション;
-        frame.ops.push_back(std::move(text));
+        frame.ops.push_back(text_op(FontId::Font4, backcolor, Pos_x_comment, y, lines[l].アクション));
     }
     latch.click_status = false;
     return req;

@@ -19,27 +19,11 @@ ClockTexts clock_texts(const LocalTime& t)
     return c;
 }
 
-namespace {
-
-void add_text(Frame& frame, FontId font, int x, int y, std::string text)
-{
-    DrawOp op;
-    op.kind = DrawOp::Text;
-    op.font = font;
-    op.color = color1;
-    op.x = x;
-    op.y = y;
-    op.text = std::move(text);
-    frame.ops.push_back(std::move(op));
-}
-
-}  // namespace
-
 void draw_clock(const LocalTime& t, Frame& frame)
 {
     ClockTexts c = clock_texts(t);
-    add_text(frame, FontId::Font3, Pos_x_day, Pos_y_day, std::move(c.date));
-    add_text(frame, FontId::Font3, Pos_x_week, Pos_y_day, std::move(c.weekday));
-    add_text(frame, FontId::Font3, Pos_x_24clockEX, Pos_y_24clockEX, std::move(c.marker));
-    add_text(frame, FontId::Font1, Pos_x_24clock, Pos_y_24clock, std::move(c.time));
+    frame.ops.push_back(text_op(FontId::Font3, color1, Pos_x_day, Pos_y_day, std::move(c.date)));
+    frame.ops.push_back(text_op(FontId::Font3, color1, Pos_x_week, Pos_y_day, std::move(c.weekday)));
+    frame.ops.push_back(text_op(FontId::Font3, color1, Pos_x_24clockEX, Pos_y_24clockEX, std::move(c.marker)));
+    frame.ops.push_back(text_op(FontId::Font1, color1, Pos_x_24clock, Pos_y_24clock, std::move(c.time)));
 }

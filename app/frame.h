@@ -29,3 +29,37 @@ struct DrawOp {
 struct Frame {
     std::vector<DrawOp> ops;
 };
+
+inline DrawOp rect_op(DrawOp::Kind kind, int x, int y, int w, int h, Rgb color)
+{
+    DrawOp op;
+    op.kind = kind;
+    op.x = x;
+    op.y = y;
+    op.w = w;
+    op.h = h;
+    op.color = color;
+    return op;
+}
+
+inline DrawOp image_op(int image, int x, int y)
+{
+    DrawOp op;
+    op.kind = DrawOp::Image;
+    op.image = image;
+    op.x = x;
+    op.y = y;
+    return op;
+}
+
+inline DrawOp text_op(FontId font, Rgb color, int x, int y, std::string text)
+{
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.font = font;
+    op.color = color;
+    op.x = x;
+    op.y = y;
+    op.text = std::move(text);
+    return op;
+}

@@ -14,29 +14,16 @@ Lunedra make_lunedra(ReminderFile file)
 
 namespace {
 
-void add_op(Frame& frame, DrawOp::Kind kind, int x, int y, int w, int h, Rgb color, int image = 0)
-{
-    DrawOp op;
-    op.kind = kind;
-    op.x = x;
-    op.y = y;
-    op.w = w;
-    op.h = h;
-    op.color = color;
-    op.image = image;
-    frame.ops.push_back(op);
-}
-
 // Draws the button and runs its action while the left button is down over it. It
 // reacts to the button's state as polled, so a held press acts in every pass.
 template <class Action>
 void button1(Frame& frame, const MouseState& mouse, int x, int y, int w, int h, int ic, int ac, Action action)
 {
     if (over_button(mouse, x, y, w, h)) {
-        add_op(frame, DrawOp::Image, x, y, 0, 0, backcolor, ac);
+        frame.ops.push_back(image_op(ac, x, y));
         if (mouse.left) action();
     } else {
-        add_op(frame, DrawOp::Image, x, y, 0, 0, backcolor, ic);
+        frame.ops.push_back(image_op(ic, x, y));
     }
 }
 
@@ -45,8 +32,9 @@ void button1(Frame& frame, const MouseState& mouse, int x, int y, int w, int h, 
 PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
 {
     Frame frame;
-    add_op(frame, DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor);
-    add_op(frame, DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1);
+    frame.ops.push_back(rect_op(DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor));
+    frame.ops.push_back(
+        rect_op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1));
 
     if (world.take_quit_event()) {
         world.say("終了");
@@ -94,7 +82,7 @@ PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
             app.animation_flg1 = animation_tick(
                 app.animation_flg1, is_awake(app.file.wakeup_time, app.file.sleep_time, time_real), random);
         }
-        add_op(frame, DrawOp::Image, Pos_x_anime, Pos_y_anime, 0, 0, backcolor, sprite_of(app.animation_flg1));
+        frame.ops.push_back(image_op(sprite_of(app.animation_flg1), Pos_x_anime, Pos_y_anime));
         world.show(frame);
         if (app.sound_flg1 == 1) {
             world.say("MP3go");

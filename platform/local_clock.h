@@ -9,6 +9,21 @@ struct LocalTime {
     int weekday = 3;                        // Monday = 0
 };
 
+#include <ctime>
+
+inline LocalTime local_time_of(const std::tm& tm)
+{
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.weekday = (tm.tm_wday + 6) % 7;  // tm counts from Sunday
+    return t;
+}
+
 LocalTime read_local_time();
 std::int64_t unix_milliseconds();
 void sleep_seconds(double seconds);

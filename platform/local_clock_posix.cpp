@@ -8,15 +8,7 @@ LocalTime read_local_time()
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    t.weekday = (tm.tm_wday + 6) % 7;  // tm counts from Sunday
-    return t;
+    return local_time_of(tm);
 }
 
 std::int64_t unix_milliseconds()

@@ -48,15 +48,7 @@ struct SimWorld : FrameWorld {
         std::time_t t = static_cast<std::time_t>(now_ms / 1000 + utc_offset_s);
         std::tm tm{};
         gmtime_r(&t, &tm);
-        LocalTime lt;
-        lt.year = tm.tm_year + 1900;
-        lt.month = tm.tm_mon + 1;
-        lt.day = tm.tm_mday;
-        lt.hour = tm.tm_hour;
-        lt.minute = tm.tm_min;
-        lt.second = tm.tm_sec;
-        lt.weekday = (tm.tm_wday + 6) % 7;
-        return lt;
+        return local_time_of(tm);
     }
     std::int64_t milliseconds() override { return now_ms; }
     void say(const std::string& line) override { said.push_back(line); }

@@ -46,12 +46,7 @@ struct Canvas : ::testing::Test {
     Frame background() const
     {
         Frame f;
-        DrawOp fill;
-        fill.kind = DrawOp::Fill;
-        fill.w = screen_x;
-        fill.h = screen_y;
-        fill.color = backcolor;
-        f.ops.push_back(fill);
+        f.ops.push_back(rect_op(DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor));
         return f;
     }
 };
@@ -88,14 +83,8 @@ TEST_F(Canvas, CardsCoverTheirRowsAndLeaveNineBetween)
 TEST_F(Canvas, PanelOutlineRowsAndColumns)
 {
     Frame frame = background();
-    DrawOp outline;
-    outline.kind = DrawOp::Outline;
-    outline.x = Pos_x_clock_back;
-    outline.y = Pos_y_clock_back;
-    outline.w = W_clock_back;
-    outline.h = H_clock_back;
-    outline.color = color1;
-    frame.ops.push_back(outline);
+    frame.ops.push_back(
+        rect_op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1));
     draw_frame(screen, media, frame);
     for (int x = 17; x <= 416; ++x) {
         EXPECT_TRUE(is(x, 471, color1)) << x;
