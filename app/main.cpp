@@ -160,7 +160,7 @@ int main(int, char**)
     media.Font4 = open_font(font_path, 17);
 
     // Created hidden so that it opens with its caption and icon already set.
-    window = SDL_CreateWindow("Lunedra_v0.3.1", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,
+    window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,
                               SDL_WINDOW_HIDDEN);
     if (!window) die(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowIcon(window, icon);

@@ -48,14 +48,14 @@ trap cleanup EXIT
 install_into() {
     local need
     for need in bin/lunedra bin/dawnbell "demo/$reminder_file" demo/sound1 demo/sound2 demo/dawnbell \
-        demo/mplus-1p-light.ttf demo/image/icon/眠.png icons/256x256/lunedra.png; do
+        demo/mplus-1p-light.ttf demo/image/icon/眠.png icons/256x256/lunedra.png man/lunedra.1; do
         [ -e "$LUNEDRA_BUILD/$need" ] || fail "$LUNEDRA_BUILD/$need is missing: build first (cmake --build $LUNEDRA_BUILD)"
     done
     cmake --install "$LUNEDRA_BUILD" --prefix "$1" >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log" >&2; fail "cmake --install into $1 failed"; }
 }
 
-# Starts a private X server and points DISPLAY at it; prints its pid.
+# Starts a private X server, points DISPLAY at it and leaves its pid in $xvfb_pid.
 start_xvfb() {
     local ready=$scratch/display.$BASHPID.$RANDOM i
     Xvfb -displayfd 3 -screen 0 640x720x24 -nolisten tcp 3>"$ready" 2>"$ready.log" &
@@ -67,7 +67,8 @@ start_xvfb() {
         sleep 0.1
     done
     [ -s "$ready" ] || fail "Xvfb gave no display number"
-    export DISPLAY=:$(head -n1 "$ready")
+    DISPLAY=:$(head -n1 "$ready")
+    export DISPLAY
     xvfb_pid=$pid
 }
 

@@ -19,6 +19,7 @@ while read -r _ _ path; do
     case $path in
     share/lunedra/examples/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/examples/} ;;
     share/lunedra/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/} ;;
+    share/man/man1/lunedra.1) continue ;; # re-encoded; compared as formatted below
     bin/lunedra-setup | share/applications/* | share/man/man1/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
     *) continue ;;
     esac
@@ -52,9 +53,12 @@ for check in "groff -man -Tutf8 -z -ww" "groff -k -man -Tutf8 -z -ww"; do
     report=$($check "$page" 2>&1) || fail "$check: $report"
     [ -z "$report" ] || fail "$check lunedra.1: $report"
 done
+# The installed page reads as the UTF-8 source does.
+MANWIDTH=80 man -l "$LUNEDRA_SOURCE/packaging/lunedra.1" >"$scratch/source.txt" 2>/dev/null
 for name in lunedra lunedra-setup dawnbell; do
-    text=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$name" 2>"$scratch/man.err") || fail "man $name: $(cat "$scratch/man.err")"
+    MANPATH="$prefix/share/man" MANWIDTH=80 man "$name" >"$scratch/man.txt" 2>"$scratch/man.err" || fail "man $name: $(cat "$scratch/man.err")"
     [ ! -s "$scratch/man.err" ] || fail "man $name: $(cat "$scratch/man.err")"
-    grep -q "desktop clock with daily reminders" <<<"$text" || fail "man $name does not show Lunedra's page"
+    cmp -s "$scratch/source.txt" "$scratch/man.txt" || fail "man $name differs from packaging/lunedra.1: $(diff "$scratch/source.txt" "$scratch/man.txt" | head)"
 done
+grep -q "リマインダーテキスト.csv" "$scratch/man.txt" || fail "the man page lost its Japanese"
 echo "installed tree as expected: $(wc -l <"$scratch/actual") files"

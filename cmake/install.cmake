@@ -1,0 +1,129 @@
+# Installing Lunedra and packaging it for Debian.
+#
+# The installed program finds its images and font through the bundle rule of
+# platform/paths_linux.cpp: PREFIX/bin/lunedra takes PREFIX/share/lunedra as its resource
+# root when PREFIX/share/lunedra/mplus-1p-light.ttf exists. That rule spells out "bin" and
+# "share", so the install keeps those two names whatever GNUInstallDirs was told.
+#
+# The reminder file and the sound folders belong to the user's working folder, never to
+# the bundle; the installed copies under share/lunedra/examples are what lunedra-setup
+# copies into a new working folder.
+include(GNUInstallDirs)
+
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
+  message(WARNING "Lunedra finds its resources in ../share/lunedra beside its bin folder; "
+                  "CMAKE_INSTALL_BINDIR=${CMAKE_INSTALL_BINDIR} and CMAKE_INSTALL_DATADIR=${CMAKE_INSTALL_DATADIR} "
+                  "break that rule, so the install uses bin and share.")
+endif()
+set(LUNEDRA_BUNDLE share/lunedra)
+
+# Two choices a Debian package makes differently from a plain install; both are off for
+# `cmake --install` and scripts/package-deb turns both on.
+# A package must not carry its own copy of a font Debian already ships, so it links the
+# bundle's font to fonts-mplus (a dependency). A plain install keeps a copy, so that the
+# tree can be moved or copied to a machine without fonts-mplus.
+option(LUNEDRA_FONT_LINK "Install share/lunedra/mplus-1p-light.ttf as a symbolic link to ${MPLUS_FONT}" OFF)
+# Debian wants its manual pages compressed.
+option(LUNEDRA_MAN_GZIP "Install the manual pages compressed with gzip -9n" OFF)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(DEMO ${CMAKE_BINARY_DIR}/demo)
+
+# The menu icon, rendered from the same drawing as the window icon.
+set(LUNEDRA_ICON_SIZES 48 64 128 256)
+set(icon_files)
+foreach(size ${LUNEDRA_ICON_SIZES})
+  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/lunedra.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${CMAKE_SOURCE_DIR}/assets/art/icon.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/icon.svg VERBATIM)
+  list(APPEND icon_files ${png})
+  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${icon_files})
+
+install(TARGETS lunedra dawnbell RUNTIME DESTINATION bin)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup DESTINATION bin)
+
+# The bundle: every picture the build renders, in the layout the program asks for.
+install(DIRECTORY ${DEMO}/image DESTINATION ${LUNEDRA_BUNDLE} FILES_MATCHING PATTERN "*.png")
+if(LUNEDRA_FONT_LINK)
+  # Made at install time so that DESTDIR staging (as CPack does) gets the link too;
+  # relative when the font lies under the same prefix, so the link stays inside it.
+  install(CODE "
+    set(lunedra_bundle \"\${CMAKE_INSTALL_PREFIX}/${LUNEDRA_BUNDLE}\")
+    set(lunedra_font \"${MPLUS_FONT}\")
+    string(FIND \"\${lunedra_font}\" \"\${CMAKE_INSTALL_PREFIX}/\" lunedra_at)
+    if(lunedra_at EQUAL 0 AND NOT CMAKE_INSTALL_PREFIX STREQUAL \"/\")
+      file(RELATIVE_PATH lunedra_font \"\${lunedra_bundle}\" \"\${lunedra_font}\")
+    endif()
+    set(lunedra_font_link \"\$ENV{DESTDIR}\${lunedra_bundle}/mplus-1p-light.ttf\")
+    message(STATUS \"Installing: \${lunedra_font_link} -> \${lunedra_font}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${lunedra_bundle}\")
+    file(REMOVE \"\${lunedra_font_link}\")
+    file(CREATE_LINK \"\${lunedra_font}\" \"\${lunedra_font_link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${lunedra_font_link}\")")
+else()
+  install(FILES ${DEMO}/mplus-1p-light.ttf DESTINATION ${LUNEDRA_BUNDLE})
+endif()
+
+install(FILES ${DEMO}/リマインダーテキスト.csv DESTINATION ${LUNEDRA_BUNDLE}/examples)
+install(DIRECTORY ${DEMO}/sound1 ${DEMO}/sound2 ${DEMO}/dawnbell DESTINATION ${LUNEDRA_BUNDLE}/examples)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lunedra.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The page is written in UTF-8; installed, its Japanese is spelled as groff escapes, so
+# that it formats the same without preconv and whatever the reader's locale. The pages
+# of lunedra-setup and dawnbell point to it.
+find_program(PRECONV preconv REQUIRED)
+set(man ${CMAKE_BINARY_DIR}/man)
+set(man_pages ${man}/lunedra.1 ${man}/lunedra-setup.1 ${man}/dawnbell.1)
+set(man_commands
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${man}
+  COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 > ${man}/lunedra.1
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1 ${man})
+if(LUNEDRA_MAN_GZIP)
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  foreach(page ${man_pages})
+    list(APPEND man_commands COMMAND ${GZIP_PROGRAM} -9nf ${page})
+  endforeach()
+  list(TRANSFORM man_pages APPEND .gz)
+endif()
+add_custom_command(OUTPUT ${man_pages} ${man_commands}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1
+          ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1
+  VERBATIM)
+add_custom_target(manpages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package: scripts/package-deb configures with /usr, LUNEDRA_FONT_LINK=ON and
+# LUNEDRA_MAN_GZIP=ON, then runs cpack -G DEB.
+set(LUNEDRA_MAINTAINER "Lunedra maintainers <maintainers@users.noreply.c-seed-b82b1a82.example>"
+  CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lunedra)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Lunedra")
+set(CPACK_PACKAGE_CONTACT "${LUNEDRA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop clock with daily reminders")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Added to what dpkg-shlibdeps finds: the bundle's font links into that package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-mplus")
+# CPack puts the summary above this and indents it as a control field wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Lunedra shows the date and time in a small fixed window, with a character
+that is awake between the wake-up time and bedtime, and a board of reminders
+read from a Shift_JIS CSV file in its working folder. A reminder chimes when
+it appears and is acknowledged with a click; at the wake-up time the
+companion program dawnbell plays a wake-up clip.
+
+lunedra-setup prepares a working folder from the installed examples.")
+include(CPack)
