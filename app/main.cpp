@@ -71,7 +71,7 @@ SDL_Surface* load_image(const std::string& relative_path)
 TTF_Font* open_font(const std::string& path, int size)
 {
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-    if (!font) die("mplus-1p-light.ttf: cannot open: " + std::string(TTF_GetError()));
+    if (!font) die("mplus-1p-light.ttf: cannot load: " + std::string(TTF_GetError()));
     return font;
 }
 

@@ -43,13 +43,14 @@ void wait_until_exec(int pid, const std::string& name)
 
 TEST(Processes, KillPidEndsEveryMatchAndOnlyMatches)
 {
-    // A token of this run keeps other tests' companions out of reach.
-    const std::string token = "dawnbell" + std::to_string(getpid());
+    // A name of this run alone: a Lunedra of the end-to-end tests, running beside this
+    // test, ends everything named like dawnbell.
+    const std::string token = "bellbird" + std::to_string(getpid());
     TempDir dir;
     const int exact = start_named(dir.path, token);
     const int inside = start_named(dir.path, "x-" + token + "-y");
     std::string capital = token;
-    capital[0] = 'D';
+    capital[0] = 'B';
     const int other_case = start_named(dir.path, capital);
     const int unrelated = start_named(dir.path, "sleeper" + std::to_string(getpid()));
     for (auto [pid, name] : {std::pair{exact, token}, {inside, "x-" + token + "-y"}, {other_case, capital}})

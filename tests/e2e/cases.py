@@ -12,6 +12,8 @@ import sys
 import time
 import traceback
 
+# Run from the source tree: leave no __pycache__ behind in it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
 from harness import BACKCOLOR, COLOR1, check  # noqa: E402
@@ -324,12 +326,15 @@ def overflow_hides_earliest(ctx):
 @case("window_across_midnight")
 def window_across_midnight(ctx):
     with ctx.run() as run:
-        run.write_reminders(reminders("23:50,30,,夜更かし注意", "23:50,10,,もう寝る時間", "0:10,30,,まだ早い",
-                                      "7:00,0,起床,朝"))
+        # At 00:05: one window runs on past midnight, one closed at this very minute,
+        # one opens at it and one opens later.
+        run.write_reminders(reminders("23:50,30,,夜更かし注意", "23:35,30,,もう寝る時間", "0:05,10,,今から",
+                                      "0:10,30,,まだ早い", "7:00,0,起床,朝"))
         run.start("2026-12-19 00:05:00")
         run.find_window()
         run.wait_line("MP3go")
-        wait_board(run, [card(FIRST_TEXT_Y, "夜更かし注意")])
+        # In table order, which sorts by the time of day.
+        wait_board(run, cards_stacked(["今から"], ["夜更かし注意"]))
 
 
 # ------------------------------------------------------------------ the clock panel

@@ -277,10 +277,15 @@ class Run:
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         self.proc = None
+        self.outputs = []
         self.window = None
         self.failed = False
-        self.xvfb = Xvfb(self.workdir)
         self.map_watch = None
+        try:
+            self.xvfb = Xvfb(self.workdir)
+        except BaseException:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            raise
 
     # -- context manager: whatever happens, nothing is left running
     def __enter__(self):
@@ -299,8 +304,10 @@ class Run:
             except subprocess.TimeoutExpired:
                 pass
         # The companion outlives Lunedra when Lunedra is killed; it is found by its folder.
-        for pid in processes_named("dawnbell", self.dir):
+        for pid in processes_named("dawnbell", os.path.realpath(self.dir)):
             _kill(pid)
+        for f in self.outputs:
+            f.close()
         self.xvfb.stop()
         if self.failed and os.environ.get("LUNEDRA_E2E_KEEP"):
             print("kept for inspection:", self.workdir)
@@ -355,10 +362,12 @@ class Run:
         }
         if audio == "disk":
             env["SDL_DISKAUDIOFILE"] = self.audio_file
-        self.stdout_file = open(self.stdout_path, "wb")
-        self.stderr_file = open(self.stderr_path, "wb")
+        # Files, not pipes: the program never blocks on a full pipe, and a case reads
+        # what it printed so far at any moment.
+        out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
+        self.outputs += [out, err]
         self.proc = subprocess.Popen([os.path.join(self.bin_dir, "lunedra")], cwd=self.dir, env=env,
-                                     stdin=subprocess.DEVNULL, stdout=self.stdout_file, stderr=self.stderr_file)
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
 
