@@ -243,6 +243,22 @@ def normal_start(ctx, how):
         check(after.count("終了") == 1 and after[-1] == "終了", "lines after the table: %r" % after)
 
 
+@case("no_audio_output")
+def no_audio_output(ctx):
+    # No sound device: one warning at start, then a clock and board that stay silent.
+    with ctx.run() as run:
+        run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+        run.start("2026-12-18 08:59:58", audio="no-such-driver")
+        run.find_window()
+        run.wait_line("MP3go", timeout=20)
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        errors = run.stderr_lines()
+        check(len(errors) == 1 and errors[0].startswith("no audio output ("), "stderr: %r" % errors)
+        run.request_close()
+        status = run.wait_exit()
+        check(status == 0 and run.stdout_lines()[-1] == "終了", "status %s, stdout %r" % (status, run.stdout_lines()))
+
+
 # ------------------------------------------------------------------ the board
 
 @case("reminder_chime")
