@@ -4,15 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 
 #include "../audio/clip_player.h"
 #include "../platform/local_clock.h"
@@ -73,12 +68,6 @@ TTF_Font* open_font(const std::string& path, int size)
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) die("mplus-1p-light.ttf: cannot load: " + std::string(TTF_GetError()));
     return font;
-}
-
-bool entry_exists(const char* name)
-{
-    struct stat st {};
-    return lstat(name, &st) == 0;
 }
 
 std::string find_sound(const char* folder)
@@ -169,10 +158,9 @@ int main(int, char**)
     if (!screen) die(std::string("cannot draw in the window: ") + SDL_GetError());
 
     if (!entry_exists(reminder_file_name)) gameQuit();
-    std::ifstream in(reminder_file_name, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        die(std::string(reminder_file_name) + ": cannot be read: " + std::strerror(errno));
+    std::string bytes, read_error;
+    if (!read_whole_file(reminder_file_name, bytes, read_error))
+        die(std::string(reminder_file_name) + ": cannot be read: " + read_error);
     LoadResult loaded = load_reminder_file(bytes);
     if (!loaded.ok) die(std::string(reminder_file_name) + " " + loaded.error);
     say(wake_sleep_line(loaded.file));

@@ -11,3 +11,9 @@ std::string resource_root();
 std::string resource_path(const std::string& relative_path);
 
 std::string working_directory();
+
+// Whether a directory entry of that name exists, of any kind.
+bool entry_exists(const std::string& path);
+
+// The whole file; false with the system's reason when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);

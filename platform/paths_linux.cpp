@@ -1,5 +1,8 @@
 #include "paths.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,4 +42,35 @@ std::string resource_root()
 std::string resource_path(const std::string& relative_path)
 {
     return resource_root() + "/" + relative_path;
+}
+
+bool entry_exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    return true;
 }

@@ -243,6 +243,19 @@ def normal_start(ctx, how):
         check(after.count("終了") == 1 and after[-1] == "終了", "lines after the table: %r" % after)
 
 
+@case("reminder_file_is_a_folder")
+def reminder_file_is_a_folder(ctx):
+    with ctx.run() as run:
+        os.remove(run.path(h.REMINDER_FILE))
+        os.mkdir(run.path(h.REMINDER_FILE))
+        run.start("2026-12-18 10:00:00", audio="dummy")
+        status = run.wait_exit()
+        check(status == 1, "exit status %s, wanted 1" % status)
+        check(run.stderr_lines() == [h.REMINDER_FILE + ": cannot be read: Is a directory"],
+              "stderr: %r" % run.stderr_lines())
+        check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
+
+
 @case("no_audio_output")
 def no_audio_output(ctx):
     # No sound device: one warning at start, then a clock and board that stay silent.
