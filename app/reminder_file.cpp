@@ -148,7 +148,28 @@ std::size_t utf8_char_length(unsigned char lead)
     return 4;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+// A cell as it stands in an error message, kept to one line: control characters are
+// written as escapes, since a quoted cell may hold line breaks.
+std::string quoted(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 }  // namespace
 

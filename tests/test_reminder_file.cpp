@@ -201,6 +201,9 @@ TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
         {sjis(header + "7:30,5,-,b,extra\n"),
          "line 2: cell 5 \"extra\" lies beyond the last column (a comma in a message needs the message in double quotes)"},
         {sjis(header + "7:30,5,-,\"open\n"), "line 2: a quoted cell is not closed"},
+        // Kept to one line even when the cell holds line breaks or other control characters.
+        {sjis(header + "\"7:00\n8\",30,-,x\n"), "line 2: 時間 \"7:00\\n8\" is not hours:minutes"},
+        {sjis(header + "7:00,\"3\r\n0\x01\",-,x\n"), "line 2: お知らせ期間(分) \"3\\r\\n0\\x01\" is not a number"},
         {sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n", "line 3: bytes 87 40 are not Shift_JIS (a Windows-only character, ①)"},
         {sjis(header + "7:30,5,-,a\n") + "\xED\x40\n", "line 3: bytes ED 40 are not Shift_JIS (a Windows-only character, 纊)"},
         {sjis(header + "7:30,5,-,a\n") + "\xFA\x40\n", "line 3: bytes FA 40 are not Shift_JIS (a Windows-only character, ⅰ)"},
