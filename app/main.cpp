@@ -152,7 +152,8 @@ int main(int, char**)
     window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,
                               SDL_WINDOW_HIDDEN);
     if (!window) die(std::string("cannot open the window: ") + SDL_GetError());
-    SDL_SetWindowIcon(window, icon);
+    SDL_SetWindowIcon(window, icon);   // the window keeps its own copy
+    SDL_FreeSurface(icon);
     SDL_ShowWindow(window);
     screen = SDL_GetWindowSurface(window);
     if (!screen) die(std::string("cannot draw in the window: ") + SDL_GetError());

@@ -1,0 +1,185 @@
+// libFuzzer target: reminder file bytes in. A file that loads must give a line table
+// that the rest of the program can rely on, and the board step over it must agree
+// with the literal yardstick in tests/board_oracle.h.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/board.h"
+#include "app/layout.h"
+#include "app/reminder_file.h"
+#include "tests/board_oracle.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, long a = 0, long b = 0)
+{
+    std::fprintf(stderr, "invariant broken: %s (%ld, %ld)\n", what, a, b);
+    std::abort();
+}
+
+#define CHECK(cond, ...)                  \
+    do {                                  \
+        if (!(cond)) fail(#cond, ##__VA_ARGS__); \
+    } while (0)
+
+// Counts code points, or -1 when the text is not well-formed UTF-8.
+int utf8_length(const std::string& s)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < s.size(); ++count) {
+        const unsigned char c = s[i];
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return -1;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
+        i += n;
+    }
+    return count;
+}
+
+void check_table(const LineTable& t)
+{
+    CHECK(!t.empty());
+    const bool placeholder = t.size() == 1 && t[0].アクション == "0" && t[0].区分4 == 0;
+    int previous_entry = -1;
+    for (std::size_t first = 0; first < t.size();) {
+        const Line& head = t[first];
+        const int n = head.区分2;
+        CHECK(n >= 1, static_cast<long>(first), n);
+        CHECK(first + n <= t.size(), static_cast<long>(first), n);
+        CHECK(head.区分1 > previous_entry, head.区分1, previous_entry);
+        if (first > 0) CHECK(t[first - 1].時間 <= head.時間, static_cast<long>(first));
+        previous_entry = head.区分1;
+        for (std::size_t l = first; l < first + n; ++l) {
+            const Line& line = t[l];
+            if (l > first) CHECK(line.区分2 == 0, static_cast<long>(l), line.区分2);
+            CHECK(line.区分1 == head.区分1 && line.時間 == head.時間, static_cast<long>(l));
+            CHECK(line.お知らせ期間_分 == head.お知らせ期間_分, static_cast<long>(l));
+            CHECK(line.区分3 == 0, static_cast<long>(l), line.区分3);
+            CHECK(line.区分4 == (placeholder ? 0 : 1), static_cast<long>(l), line.区分4);
+            const int chars = utf8_length(line.アクション);
+            CHECK(chars >= 1 && chars <= Text_line, static_cast<long>(l), chars);
+            // Only a group's last line may be short.
+            if (l + 1 < first + n) CHECK(chars == Text_line, static_cast<long>(l), chars);
+        }
+        first += n;
+    }
+}
+
+// The yardstick is quadratic; beyond this many lines only the cheap checks run.
+constexpr std::size_t oracle_limit = 400;
+
+struct Step {
+    std::int64_t m, s;
+    bool click;
+    int mouse_y;
+};
+
+void check_board(const ReminderFile& file, std::size_t seed)
+{
+    LineTable lines = file.lines;
+    LineTable oracle_lines = file.lines;
+    Board board = make_board(lines);
+    const int n = static_cast<int>(lines.size());
+    OracleBoard oracle(n);
+    const bool compare = lines.size() <= oracle_limit;
+
+    // Times taken from the table itself, so that windows open, overlap and close.
+    std::vector<Step> steps;
+    auto minute = [](std::int64_t v) { return ((v % 1440) + 1440) % 1440; };
+    steps.push_back({minute(lines.front().時間), minute(lines.front().時間) * 60, false, 0});
+    steps.push_back({minute(lines.front().時間), minute(lines.front().時間) * 60 + 1, true, Pos_y_comment + 1});
+    steps.push_back({minute(lines.back().時間), minute(lines.back().時間) * 60, false, 0});
+    steps.push_back({minute(lines.back().時間 + 1), minute(lines.back().時間 + 1) * 60 + 59, true, 60});
+    steps.push_back({minute(file.wakeup_time), minute(file.wakeup_time) * 60, false, 0});
+    steps.push_back({0, 0, false, 0});
+    steps.push_back({1439, 1439 * 60 + 59, true, 200});
+
+    // A click lands on an edge of a card of the previous step, just inside or just
+    // outside, where an off-by-one in the hit test shows.
+    std::vector<std::pair<int, int>> cards;   // (top, height)
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        Step st = steps[k];
+        if (st.click && !cards.empty()) {
+            const auto [top, height] = cards[(seed + k) % cards.size()];
+            const int edges[4] = {top - 1, top, top + height, top + height + 1};
+            st.mouse_y = edges[(seed / 7 + k) % 4];
+        }
+        ClickLatch latch{st.click, st.mouse_y};
+        Frame frame;
+        const BoardRequests req = board_step(lines, board, st.m, st.s, latch, frame);
+        CHECK(!latch.click_status);
+        cards.clear();
+        for (const DrawOp& op : frame.ops)
+            if (op.kind == DrawOp::Card) cards.emplace_back(op.y, op.h);
+
+        // The board itself: every line shown once, on the board, and the stack fits.
+        std::vector<char> seen(n, 0);
+        int groups = 0;
+        for (std::size_t i = 0; i < board.order_list_now.size(); ++i) {
+            const int l = board.order_list_now[i];
+            CHECK(l >= 0 && l < n, l);
+            CHECK(!seen[l], l);
+            seen[l] = 1;
+            CHECK(lines[l].区分3 == 1, l, lines[l].区分3);
+            if (i == 0 || lines[board.order_list_now[i - 1]].区分1 != lines[l].区分1) ++groups;
+        }
+        const long shown = static_cast<long>(board.order_list_now.size());
+        CHECK(shown == 0 || shown * comment_gap + (groups - 1) * commentgroup_gap + Pos_y_comment + 20 <
+                                Pos_y_comment_limit,
+              shown, groups);
+
+        if (!compare) continue;
+        bool oracle_click = st.click;
+        const OracleOutcome want = oracle_board_step(oracle_lines, oracle, st.m, st.s, oracle_click, st.mouse_y);
+        CHECK(req.chime == want.sound_flg1, req.chime, want.sound_flg1);
+        CHECK(req.acknowledge == want.sound_flg2, req.acknowledge, want.sound_flg2);
+        std::size_t card = 0, text = 0;
+        for (const DrawOp& op : frame.ops) {
+            if (op.kind == DrawOp::Card) {
+                CHECK(card < want.cards.size(), static_cast<long>(card));
+                CHECK(op.y == want.cards[card].top && op.h == want.cards[card].height, op.y, want.cards[card].top);
+                ++card;
+            } else if (op.kind == DrawOp::Text) {
+                CHECK(text < want.texts.size(), static_cast<long>(text));
+                const auto [line, y] = want.texts[text];
+                CHECK(op.y == y, op.y, y);
+                CHECK(op.text == oracle_lines[line].アクション, static_cast<long>(text), line);
+                ++text;
+            }
+        }
+        CHECK(card == want.cards.size() && text == want.texts.size(), static_cast<long>(card),
+              static_cast<long>(text));
+        for (int l = 0; l < n; ++l) {
+            CHECK(lines[l].区分3 == oracle_lines[l].区分3, l, lines[l].区分3);
+            CHECK(lines[l].区分4 == oracle_lines[l].区分4, l, lines[l].区分4);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const LoadResult r = load_reminder_file(bytes);
+    if (!r.ok) {
+        // The message follows the file name on one stderr line.
+        CHECK(!r.error.empty());
+        CHECK(r.error.find('\n') == std::string::npos);
+        return 0;
+    }
+    CHECK(r.error.empty());
+    check_table(r.file.lines);
+    const std::string table = format_line_table(r.file.lines);
+    const std::string rows = "[" + std::to_string(r.file.lines.size()) + " rows x 7 columns]";
+    CHECK(table.size() >= rows.size() && table.compare(table.size() - rows.size(), rows.size(), rows) == 0);
+    (void)wake_sleep_line(r.file);
+    check_board(r.file, size);
+    return 0;
+}
