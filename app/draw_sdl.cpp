@@ -43,11 +43,7 @@ void draw_frame(SDL_Surface* screen, const Media& media, const Frame& frame)
 {
     for (const DrawOp& op : frame.ops) {
         switch (op.kind) {
-        case DrawOp::Fill: {
-            SDL_Rect r{op.x, op.y, op.w, op.h};
-            SDL_FillRect(screen, &r, map(screen, op.color));
-            break;
-        }
+        case DrawOp::Fill: fill_rect(screen, op.x, op.y, op.w, op.h, map(screen, op.color)); break;
         case DrawOp::Outline: picture_frame2(screen, op.color, op.x, op.y, op.w, op.h); break;
         case DrawOp::Card: picture_frame(screen, op.color, op.x, op.y, op.w, op.h); break;
         case DrawOp::Image:

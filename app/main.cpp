@@ -60,12 +60,17 @@ SDL_Surface* load_image(const std::string& relative_path)
 {
     SDL_Surface* image = IMG_Load(resource_path(relative_path).c_str());
     if (!image) die(relative_path + ": cannot load: " + IMG_GetError());
+    // Run-length encoded, the mostly transparent sprites take less memory and blit faster.
+    SDL_SetSurfaceRLE(image, 1);
     return image;
 }
 
-TTF_Font* open_font(const std::string& path, int size)
+// The font file is mapped once, so that FreeType reads its glyphs from memory instead
+// of seeking and reading the file at every render pass.
+TTF_Font* open_font(const MappedFile& file, int size)
 {
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!font) die("mplus-1p-light.ttf: cannot load: " + std::string(TTF_GetError()));
     return font;
 }
@@ -144,9 +149,12 @@ int main(int, char**)
     for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(sprite_files[i].path);
     media.images[button1_sound_stop_on] = load_image("image/button_sound_stop_on2.png");
     media.images[button1_sound_stop_off] = load_image("image/button_sound_stop_off2.png");
-    media.Font1 = open_font(font_path, 70);
-    media.Font3 = open_font(font_path, 30);
-    media.Font4 = open_font(font_path, 17);
+    MappedFile font_file;
+    std::string font_error;
+    if (!map_file(font_path, font_file, font_error)) die("mplus-1p-light.ttf: cannot load: " + font_error);
+    media.Font1 = open_font(font_file, 70);
+    media.Font3 = open_font(font_file, 30);
+    media.Font4 = open_font(font_file, 17);
 
     // Created hidden so that it opens with its caption and icon already set.
     window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,

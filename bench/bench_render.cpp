@@ -60,6 +60,7 @@ Media load_media(FontSource source = FontSource::File)
     auto image = [&](const std::string& path) {
         SDL_Surface* s = IMG_Load((root + path).c_str());
         if (!s) die(path + ": " + IMG_GetError());
+        SDL_SetSurfaceRLE(s, 1);   // as the program loads them
         return s;
     };
     for (int i = 0; i < sprite_images; ++i) media.images[i] = image(sprite_files[i].path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,5 +73,29 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
         }
     }
     close(fd);
+    return true;
+}
+
+bool map_file(const std::string& path, MappedFile& file, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        error = S_ISDIR(st.st_mode) ? "Is a directory" : "not a file with content";
+        close(fd);
+        return false;
+    }
+    void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED) {
+        error = std::strerror(errno);
+        return false;
+    }
+    file.data = data;
+    file.size = static_cast<std::size_t>(st.st_size);
     return true;
 }

@@ -5,16 +5,30 @@
 
 namespace {
 
+// Plain stores into 32-bit surfaces: SDL_FillRect streams past the cache, so the blits
+// that follow each fill would read the pixels back from memory.
 void span(SDL_Surface* s, int x, int y, int w, Uint32 color)
 {
-    if (w <= 0) return;
-    SDL_Rect r{x, y, w, 1};
+    if (y < 0 || y >= s->h) return;
+    const int from = std::max(x, 0), to = std::min(x + w, s->w);
+    if (from >= to) return;
+    if (s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        std::fill(row + from, row + to, color);
+        return;
+    }
+    SDL_Rect r{from, y, to - from, 1};
     SDL_FillRect(s, &r, color);
 }
 
 void dot(SDL_Surface* s, int x, int y, Uint32 color) { span(s, x, y, 1, color); }
 
 }  // namespace
+
+void fill_rect(SDL_Surface* surface, int x, int y, int w, int h, Uint32 color)
+{
+    for (int row = y; row < y + h; ++row) span(surface, x, row, w, color);
+}
 
 void fill_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color)
 {

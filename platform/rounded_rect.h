@@ -4,5 +4,6 @@
 
 #include <SDL.h>
 
+void fill_rect(SDL_Surface* surface, int x, int y, int w, int h, Uint32 color);
 void fill_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color);
 void outline_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color);
