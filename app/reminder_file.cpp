@@ -20,8 +20,8 @@ constexpr const char* col_message = "アクション";
 struct Entry {
     std::int64_t minute = 0;
     double period = 0;
-    std::string message;
-    int line = 0;
+    std::size_t first_line = 0;   // its lines, cut in file order
+    std::size_t line_count = 0;
 };
 
 std::string hex_bytes(const std::string& bytes)
@@ -112,20 +112,20 @@ std::optional<std::int64_t> whole_number(std::string_view s)
     return negative ? -value : value;
 }
 
-std::optional<std::int64_t> minute_of_day(const std::string& cell)
+std::optional<std::int64_t> minute_of_day(std::string_view cell)
 {
     std::size_t colon = cell.find(':');
-    if (colon == std::string::npos || cell.find(':', colon + 1) != std::string::npos)
+    if (colon == std::string_view::npos || cell.find(':', colon + 1) != std::string_view::npos)
         return std::nullopt;
-    auto h = whole_number(std::string_view(cell).substr(0, colon));
-    auto m = whole_number(std::string_view(cell).substr(colon + 1));
+    auto h = whole_number(cell.substr(0, colon));
+    auto m = whole_number(cell.substr(colon + 1));
     if (!h || !m) return std::nullopt;
     return *h * 60 + *m;
 }
 
 // A plain decimal number, whole or fractional, with ASCII digits only; surrounding
 // spaces are allowed, as spreadsheets sometimes write them.
-std::optional<double> period_number(const std::string& cell)
+std::optional<double> period_number(std::string_view cell)
 {
     std::string_view s = cell;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -140,17 +140,44 @@ std::optional<double> period_number(const std::string& cell)
     return v;
 }
 
-std::size_t utf8_char_length(unsigned char lead)
-{
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    return 4;
-}
-
 // A cell as it stands in an error message, kept to one line: control characters are
 // written as escapes, since a quoted cell may hold line breaks.
-std::string quoted(const std::string& s)
+// A message cut after every 14th character; a character is a UTF-8 lead byte with the
+// bytes that continue it.
+void cut_message(std::string_view message, std::vector<std::string>& out)
+{
+    auto is_lead = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; };
+    for (std::size_t at = 0; at < message.size();) {
+        std::size_t end = at + 1;
+        for (int chars = 1; end < message.size(); ++end)
+            if (is_lead(message[end]) && ++chars > Text_line) break;
+        out.emplace_back(message.substr(at, end - at));
+        at = end;
+    }
+}
+
+// Entries in ascending minute, those of equal minute in file order. Times almost always
+// lie within a day or two, where counting them is much cheaper than comparing.
+void sort_by_minute(std::vector<Entry>& entries)
+{
+    if (entries.empty()) return;
+    auto [lo, hi] = std::minmax_element(entries.begin(), entries.end(),
+                                        [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
+    const std::int64_t low = lo->minute, span = hi->minute - lo->minute + 1;
+    if (span > 4 * 1440 + static_cast<std::int64_t>(entries.size())) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
+        return;
+    }
+    std::vector<std::size_t> start(static_cast<std::size_t>(span) + 1, 0);
+    for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.minute - low) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<Entry> sorted(entries.size());
+    for (const Entry& e : entries) sorted[start[static_cast<std::size_t>(e.minute - low)]++] = e;
+    entries.swap(sorted);
+}
+
+std::string quoted(std::string_view s)
 {
     std::string out = "\"";
     for (unsigned char c : s) {
@@ -190,16 +217,17 @@ LoadResult load_reminder_file(std::string_view bytes)
         result.error = "is empty: its first row must name the columns";
         return result;
     }
-    const std::vector<std::string>& headers = csv.records.front().cells;
-    const std::size_t width = headers.size();
+    const CsvRecord& header_row = csv.records.front();
+    const std::size_t width = header_row.count;
     std::vector<bool> has_value(width, false);
     for (std::size_t r = 1; r < csv.records.size(); ++r) {
         const CsvRecord& rec = csv.records[r];
-        for (std::size_t c = 0; c < rec.cells.size(); ++c) {
-            if (rec.cells[c].empty()) continue;
+        for (std::size_t c = 0; c < rec.count; ++c) {
+            const std::string_view value = csv.cell(rec, c);
+            if (value.empty()) continue;
             if (c >= width) {
                 result.error = "line " + std::to_string(rec.line) + ": cell " + std::to_string(c + 1) + " " +
-                               quoted(rec.cells[c]) + " lies beyond the last column " +
+                               quoted(value) + " lies beyond the last column " +
                                "(a comma in a message needs the message in double quotes)";
                 return result;
             }
@@ -210,7 +238,7 @@ LoadResult load_reminder_file(std::string_view bytes)
     // column with the header wins.
     auto column = [&](const char* name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < width; ++c)
-            if (headers[c] == name && has_value[c]) return c;
+            if (csv.cell(header_row, c) == name && has_value[c]) return c;
         return std::nullopt;
     };
     auto missing = [](const char* name) {
@@ -222,17 +250,16 @@ LoadResult load_reminder_file(std::string_view bytes)
     if (!c_period) { result.error = missing(col_period); return result; }
     auto c_marker = column(col_marker);
     auto c_message = column(col_message);
-    auto cell = [](const CsvRecord& rec, std::size_t c) -> const std::string& {
-        static const std::string none;
-        return c < rec.cells.size() ? rec.cells[c] : none;
-    };
 
     std::vector<Entry> entries;
+    entries.reserve(csv.records.size());
+    std::vector<std::string> cut;
+    cut.reserve(csv.records.size() * 2);
     ReminderFile& file = result.file;
     for (std::size_t r = 1; r < csv.records.size(); ++r) {
         const CsvRecord& rec = csv.records[r];
-        const std::string& t = cell(rec, *c_time);
-        const std::string& p = cell(rec, *c_period);
+        const std::string_view t = csv.cell(rec, *c_time);
+        const std::string_view p = csv.cell(rec, *c_period);
         if (t.empty() || p.empty()) continue;
         if (!c_marker) { result.error = missing(col_marker); return result; }
         if (!c_message) { result.error = missing(col_message); return result; }
@@ -248,7 +275,7 @@ LoadResult load_reminder_file(std::string_view bytes)
                            " is not a number";
             return result;
         }
-        const std::string& marker = cell(rec, *c_marker);
+        const std::string_view marker = csv.cell(rec, *c_marker);
         if (marker == "起床") file.wakeup_time = *minute;
         if (marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
@@ -256,28 +283,27 @@ LoadResult load_reminder_file(std::string_view bytes)
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        entries.push_back({*minute, *period, cell(rec, *c_message), rec.line});
+        // Cut while the file is read in order: walking the messages in time order would
+        // jump all over the text.
+        const std::size_t first = cut.size();
+        cut_message(csv.cell(rec, *c_message), cut);
+        entries.push_back({*minute, *period, first, cut.size() - first});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
+    sort_by_minute(entries);
 
     LineTable& lines = file.lines;
+    lines.reserve(cut.size());
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const Entry& e = entries[index];
-        std::size_t first = lines.size();
-        for (std::size_t at = 0; at < e.message.size();) {
-            std::size_t end = at;
-            for (int n = 0; n < Text_line && end < e.message.size(); ++n)
-                end += utf8_char_length(static_cast<unsigned char>(e.message[end]));
+        for (std::size_t k = 0; k < e.line_count; ++k) {
             Line line;
             line.時間 = e.minute;
             line.区分1 = static_cast<int>(index);
+            line.区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
             line.お知らせ期間_分 = e.period;
-            line.アクション = e.message.substr(at, end - at);
+            line.アクション = std::move(cut[e.first_line + k]);
             lines.push_back(std::move(line));
-            at = end;
         }
-        if (lines.size() > first) lines[first].区分2 = static_cast<int>(lines.size() - first);
     }
     if (lines.empty()) {
         // The placeholder row: zero in every column, a period of 0 so that it never shows.
