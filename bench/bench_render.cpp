@@ -109,20 +109,9 @@ LineTable five_lines()
 Frame typical_frame(LineTable& lines, Board& board, int second)
 {
     Frame f;
-    auto op = [&](DrawOp::Kind kind, int x, int y, int w, int h, Rgb c, int image = 0) {
-        DrawOp d;
-        d.kind = kind;
-        d.x = x;
-        d.y = y;
-        d.w = w;
-        d.h = h;
-        d.color = c;
-        d.image = image;
-        f.ops.push_back(d);
-    };
-    op(DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor);
-    op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1);
-    op(DrawOp::Image, Pos_x_soundstopB, Pos_y_soundstopB, 0, 0, backcolor, button1_sound_stop_on);
+    f.ops.push_back(rect_op(DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor));
+    f.ops.push_back(rect_op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1));
+    f.ops.push_back(image_op(button1_sound_stop_on, Pos_x_soundstopB, Pos_y_soundstopB));
     LocalTime t;
     t.year = 2026;
     t.month = 12;
@@ -134,7 +123,7 @@ Frame typical_frame(LineTable& lines, Board& board, int second)
     draw_clock(t, f);
     ClickLatch latch;
     board_step(lines, board, 720, 720 * 60 + second, latch, f);
-    op(DrawOp::Image, Pos_x_anime, Pos_y_anime, 0, 0, backcolor, sprite_of(0));
+    f.ops.push_back(image_op(sprite_of(0), Pos_x_anime, Pos_y_anime));
     return f;
 }
 

@@ -185,9 +185,9 @@ def arm_svg(shoulder, hand, ctrl=None, width=11.0, mitten=0.0):
     return out + fill
 
 
-def arm_geom(spec, side, w, h):
+def arm_geom(arm_pose, side, w, h):
     """Returns (front?, shoulder, hand, ctrl) in body coords. side = -1 left, +1 right."""
-    kind = spec[0]
+    kind = arm_pose[0]
     s = side
     sh = (s * (w - 9), -h * 0.40)
     if kind == "side":        # resting at the side, peeking out of the silhouette
@@ -199,11 +199,11 @@ def arm_geom(spec, side, w, h):
         return (True, (s * (w - 4), -h * 0.36), (s * (w - 15), -h * 0.13),
                 (s * (w + 1), -h * 0.2))
     if kind == "hold":        # holding something in front (x, y given)
-        hx, hy = spec[1], spec[2]
+        hx, hy = arm_pose[1], arm_pose[2]
         return (True, (s * (w - 6), -h * 0.40), (hx, hy),
                 (s * (w - 1), (hy - h * 0.40) / 2 + 4))
     if kind == "mouth":       # hand at the mouth (yawn) / eye (rub)
-        hx, hy = spec[1], spec[2]
+        hx, hy = arm_pose[1], arm_pose[2]
         return (True, (s * (w - 5), -h * 0.30), (hx, hy), (s * (w - 4), hy + 4))
     if kind == "none":        # hidden under the body
         return (None, (0, 0), (0, 0), None)
