@@ -165,6 +165,11 @@ int main(int, char**)
     SDL_ShowWindow(window);
     screen = SDL_GetWindowSurface(window);
     if (!screen) die(std::string("cannot draw in the window: ") + SDL_GetError());
+    // A first blit encodes each image for the window surface and frees its plain pixels,
+    // so the sprites that may not show for hours do not keep their full copies. Nothing of
+    // this is ever shown: every frame starts by filling the window.
+    for (SDL_Surface* image : media.images) SDL_BlitSurface(image, nullptr, screen, nullptr);
+    release_free_memory();
 
     if (!entry_exists(reminder_file_name)) gameQuit();
     std::string bytes, read_error;

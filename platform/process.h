@@ -34,5 +34,8 @@ void collect_child(int pid);
 // Collects every child that has ended, so that none is left as a zombie.
 void collect_ended_children();
 
+// Gives memory freed during start-up (decoded images, file reading) back to the system.
+void release_free_memory();
+
 // The folder that holds this program's executable, or "" when it cannot be found.
 std::string executable_folder();

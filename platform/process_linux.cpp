@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -131,3 +132,5 @@ void collect_ended_children()
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
 }
+
+void release_free_memory() { malloc_trim(0); }
