@@ -4,14 +4,6 @@
 #include "clock_face.h"
 #include "layout.h"
 
-Lunedra make_lunedra(ReminderFile file)
-{
-    Lunedra app;
-    app.file = std::move(file);
-    app.board = make_board(app.file.lines);
-    return app;
-}
-
 namespace {
 
 // Draws the button and runs its action while the left button is down over it. It
