@@ -45,8 +45,7 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
 {
     std::string where = "line " + std::to_string(line_at(bytes, d.offset)) + ": ";
     bool two = d.bad_bytes.size() == 2;
-    if (!two && d.offset + 1 == bytes.size() && !d.bad_bytes.empty() &&
-        static_cast<unsigned char>(d.bad_bytes[0]) >= 0x81)
+    if (d.truncated)
         return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")";
     std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
                       (two ? " are" : " is") + " not Shift_JIS";

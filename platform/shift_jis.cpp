@@ -69,6 +69,7 @@ ShiftJisResult decode_shift_jis(std::string_view bytes)
         if (two && i + 1 >= n) {   // the file ends inside a two-byte character
             r.offset = i;
             r.bad_bytes.assign(1, static_cast<char>(b));
+            r.truncated = true;
             out.clear();
             return r;
         }

@@ -11,6 +11,7 @@ struct ShiftJisResult {
     std::string text;         // UTF-8, when ok
     std::size_t offset = 0;   // where the bad bytes start, when not ok
     std::string bad_bytes;    // the offending bytes (one or two), when not ok
+    bool truncated = false;   // the input ends after the first byte of a two-byte character
     std::string cp932_char;   // the character Windows would read there, if any (UTF-8)
 };
 

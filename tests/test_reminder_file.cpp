@@ -210,6 +210,7 @@ TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
         {sjis(header) + "\xF0\x40\n", "line 2: bytes F0 40 are not Shift_JIS (a Windows user-defined character)"},
         {sjis(header) + "7:30,5,-,a\x82", "line 2: the file ends inside a two-byte character (byte 82)"},
         {sjis(header) + "\x80\n", "line 2: byte 80 is not Shift_JIS"},
+        {sjis(header) + "7:30,5,-,a\xFD", "line 2: byte FD is not Shift_JIS"},   // not a lead byte, though last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

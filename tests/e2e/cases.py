@@ -467,14 +467,20 @@ def gone(pid, timeout=10):
 WAKEUP_FILE = reminders("7:00,30,起床,おはよう", "23:00,30,入眠,おやすみ")
 
 
+def ringing(run):
+    """Starts Lunedra just before its wake-up minute; returns the index of "MP3go2_起床"
+    and the pid of the dawnbell it started."""
+    run.write_reminders(WAKEUP_FILE)
+    run.start("2026-12-18 06:59:55", audio="dummy")
+    run.find_window()
+    alarm = run.wait_line("MP3go2_起床", timeout=20)
+    return alarm, companion(run)
+
+
 @case("alarm/stop_button")
 def alarm_stop_button(ctx):
     with ctx.run() as run:
-        run.write_reminders(WAKEUP_FILE)
-        run.start("2026-12-18 06:59:55", audio="dummy")
-        run.find_window()
-        alarm = run.wait_line("MP3go2_起床", timeout=20)
-        pid = companion(run)
+        alarm, pid = ringing(run)
         killed = run.hold_click_until(*STOP_BUTTON, "killed: %d" % pid, after=alarm)
         lines = run.stdout_lines()
         check(lines[killed - 1] == str(pid), "the line before %r is %r" % (lines[killed], lines[killed - 1]))
@@ -489,11 +495,7 @@ def alarm_stop_button(ctx):
 @case("alarm/close_while_ringing")
 def alarm_close_while_ringing(ctx):
     with ctx.run() as run:
-        run.write_reminders(WAKEUP_FILE)
-        run.start("2026-12-18 06:59:55", audio="dummy")
-        run.find_window()
-        alarm = run.wait_line("MP3go2_起床", timeout=20)
-        pid = companion(run)
+        alarm, pid = ringing(run)
         run.request_close()
         status = run.wait_exit()
         check(status == 0, "exit status %s, wanted 0" % status)
