@@ -11,6 +11,7 @@
 #include <taglib/audioproperties.h>
 #include <taglib/mpegfile.h>
 
+#include "../platform/errors.h"
 #include "../platform/local_clock.h"
 #include "../platform/paths.h"
 
@@ -20,29 +21,27 @@ bool audio_open = false;
 
 }  // namespace
 
-FoundClip find_clip(const std::string& folder)
+Result<std::string> find_clip(const std::string& folder)
 {
-    FoundClip clip;
     DIR* dir = opendir(("./" + folder).c_str());
     if (!dir) {
         const int e = errno;
-        clip.error = "sound folder \"" + folder + "\" " +
-                     (e == ENOENT ? std::string("is missing") : "cannot be listed (" + std::string(std::strerror(e)) + ")") +
-                     " in " + working_directory();
-        return clip;
+        return failure("sound folder \"" + folder + "\" " +
+                       (e == ENOENT ? std::string("is missing") : "cannot be listed (" + std::string(std::strerror(e)) + ")") +
+                       " in " + working_directory());
     }
+    std::string path;
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        clip.ok = true;
-        clip.path = folder + "/" + entry->d_name;
+        path = folder + "/" + entry->d_name;
         break;
     }
     closedir(dir);
-    if (!clip.ok) clip.error = "sound folder \"" + folder + "\" is empty in " + working_directory();
-    return clip;
+    if (path.empty()) return failure("sound folder \"" + folder + "\" is empty in " + working_directory());
+    return success(std::move(path));
 }
 
-bool open_audio(std::string& error)
+Result<Done> open_audio()
 {
     // On a machine without sound, ALSA's library writes a screenful of its own lines to
     // standard error while SDL probes it; the caller reports the failure in one line.
@@ -57,13 +56,10 @@ bool open_audio(std::string& error)
         close(saved_stderr);
     }
     if (null >= 0) close(null);
-    if (!opened) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (!opened) return failure(SDL_GetError());
     Mix_Init(MIX_INIT_MP3);
     audio_open = true;
-    return true;
+    return success(Done{});
 }
 
 void close_audio()
@@ -75,18 +71,14 @@ void close_audio()
     audio_open = false;
 }
 
-bool mp3_length(const std::string& path, double& seconds, std::string& error)
+Result<double> mp3_length(const std::string& path)
 {
     // Opened as MPEG whatever the file is called: the folder's first entry is the clip.
     TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Accurate);
     // TagLib finds no frames in a file that is no MP3 and then reports a length of 0.
     const int ms = file.isValid() && file.audioProperties() ? file.audioProperties()->lengthInMilliseconds() : 0;
-    if (ms <= 0) {
-        error = "no MP3 length could be read";
-        return false;
-    }
-    seconds = ms / 1000.0;
-    return true;
+    if (ms <= 0) return failure("no MP3 length could be read");
+    return success(ms / 1000.0);
 }
 
 bool play_clip(const std::string& path)
@@ -94,19 +86,18 @@ bool play_clip(const std::string& path)
     if (!audio_open) return false;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) {
-        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), Mix_GetError());
+        warn("%s: cannot be played: %s", path.c_str(), Mix_GetError());
         return false;
     }
-    double length = 0;
-    std::string error;
-    if (!mp3_length(path, length, error)) {
-        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), error.c_str());
+    Result<double> length = mp3_length(path);
+    if (!length.ok) {
+        warn("%s: cannot be played: %s", path.c_str(), length.error.c_str());
         Mix_FreeMusic(music);
         return false;
     }
     Mix_PlayMusic(music, 0);   // 0: play once and stop
     // The wait comes from the header alone; playback itself is not watched.
-    sleep_seconds(length + 0.25);
+    sleep_seconds(length.value + 0.25);
     Mix_HaltMusic();
     Mix_FreeMusic(music);
     return true;

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/board.h"
+#include "app/logic/board.h"
 #include "tests/board_oracle.h"
 
 namespace {

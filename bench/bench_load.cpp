@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/reminder_file.h"
+#include "app/logic/reminder_file.h"
 #include "reminder_rows.h"
 
 namespace {
@@ -28,8 +28,8 @@ void BM_load_reminder_file(benchmark::State& state)
             state.SkipWithError(r.error.c_str());
             break;
         }
-        lines = r.file.lines.size();
-        benchmark::DoNotOptimize(r.file.lines.data());
+        lines = r.value.lines.size();
+        benchmark::DoNotOptimize(r.value.lines.data());
     }
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/animation.h"
-#include "app/board.h"
-#include "app/clock_face.h"
-#include "app/draw_sdl.h"
-#include "app/layout.h"
+#include "app/logic/animation.h"
+#include "app/logic/board.h"
+#include "app/logic/clock_face.h"
+#include "app/sdl/draw.h"
+#include "app/logic/layout.h"
 
 #ifndef LUNEDRA_BENCH_DEMO
 #define LUNEDRA_BENCH_DEMO "demo"

@@ -1,10 +1,11 @@
 // dawnbell: plays the wake-up clip of the "dawnbell" folder in the working directory
 // once, then ends. Lunedra starts it at the wake-up minute and may end it early.
 #include <SDL.h>
-#include <cstdio>
 #include <string>
 
 #include "../audio/clip_player.h"
+#include "../platform/errors.h"
+#include "../platform/messages.h"
 
 namespace {
 
@@ -17,20 +18,17 @@ void sound() { play_clip(dawnbell_filepath); }
 
 int main(int, char**)
 {
-    std::string error;
-    if (SDL_Init(0) != 0 || !open_audio(error)) {
-        std::fprintf(stderr, "dawnbell: no audio output, nothing to play: %s\n",
-                     error.empty() ? SDL_GetError() : error.c_str());
-        return 1;
-    }
-    FoundClip clip = find_clip(dawnbell_folder);
+    start_messages();
+    if (SDL_Init(0) != 0) die("dawnbell: no audio output, nothing to play: %s", SDL_GetError());
+    Result<Done> audio = open_audio();
+    if (!audio.ok) die("dawnbell: no audio output, nothing to play: %s", audio.error.c_str());
+    Result<std::string> clip = find_clip(dawnbell_folder);
     if (!clip.ok) {
-        std::fprintf(stderr, "%s\n", clip.error.c_str());
         close_audio();
         SDL_Quit();
-        return 1;
+        die("%s", clip.error.c_str());
     }
-    dawnbell_filepath = clip.path;
+    dawnbell_filepath = clip.value;
     sound();
     close_audio();
     SDL_Quit();

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/board.h"
-#include "app/layout.h"
-#include "app/reminder_file.h"
+#include "app/logic/board.h"
+#include "app/logic/layout.h"
+#include "app/logic/reminder_file.h"
 #include "tests/board_oracle.h"
 
 namespace {
@@ -175,11 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CHECK(r.error.empty());
-    check_table(r.file.lines);
-    const std::string table = format_line_table(r.file.lines);
-    const std::string rows = "[" + std::to_string(r.file.lines.size()) + " rows x 7 columns]";
+    check_table(r.value.lines);
+    const std::string table = format_line_table(r.value.lines);
+    const std::string rows = "[" + std::to_string(r.value.lines.size()) + " rows x 7 columns]";
     CHECK(table.size() >= rows.size() && table.compare(table.size() - rows.size(), rows.size(), rows) == 0);
-    (void)wake_sleep_line(r.file);
-    check_board(r.file, size);
+    (void)wake_sleep_line(r.value);
+    check_board(r.value, size);
     return 0;
 }

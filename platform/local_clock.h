@@ -1,28 +1,9 @@
-// The local wall clock, as the program reads it once per frame pass.
+// The local wall clock and the sleep, as the shell reads them once per frame pass.
 #pragma once
 
 #include <cstdint>
 
-struct LocalTime {
-    int year = 1970, month = 1, day = 1;   // month 1 to 12
-    int hour = 0, minute = 0, second = 0;
-    int weekday = 3;                        // Monday = 0
-};
-
-#include <ctime>
-
-inline LocalTime local_time_of(const std::tm& tm)
-{
-    LocalTime t;
-    t.year = tm.tm_year + 1900;
-    t.month = tm.tm_mon + 1;
-    t.day = tm.tm_mday;
-    t.hour = tm.tm_hour;
-    t.minute = tm.tm_min;
-    t.second = tm.tm_sec;
-    t.weekday = (tm.tm_wday + 6) % 7;  // tm counts from Sunday
-    return t;
-}
+#include "../app/logic/local_time.h"
 
 LocalTime read_local_time();
 std::int64_t unix_milliseconds();

@@ -1,7 +1,6 @@
-// Where the program finds its images and font.
+// Where the program finds its images and font, and what is in its working directory.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // The resource root: the bundle directory when the program runs installed (its images
@@ -13,15 +12,8 @@ std::string resource_path(const std::string& relative_path);
 
 std::string working_directory();
 
+// The folder that holds this program's executable, or "" when it cannot be found.
+std::string executable_folder();
+
 // Whether a directory entry of that name exists, of any kind.
 bool entry_exists(const std::string& path);
-
-// A file mapped read-only into memory for the rest of the run.
-struct MappedFile {
-    const void* data = nullptr;
-    std::size_t size = 0;
-};
-bool map_file(const std::string& path, MappedFile& file, std::string& error);
-
-// The whole file; false with the system's reason when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);

@@ -1,15 +1,17 @@
 #include "paths.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "process.h"
-
 namespace {
+
+std::string read_link(const std::string& path)
+{
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
 
 bool is_file(const std::string& path)
 {
@@ -51,51 +53,9 @@ bool entry_exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
+std::string executable_folder()
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) {
-            bytes.append(buf, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
-    return true;
-}
-
-bool map_file(const std::string& path, MappedFile& file, std::string& error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-        error = S_ISDIR(st.st_mode) ? "Is a directory" : "not a file with content";
-        close(fd);
-        return false;
-    }
-    void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (data == MAP_FAILED) {
-        error = std::strerror(errno);
-        return false;
-    }
-    file.data = data;
-    file.size = static_cast<std::size_t>(st.st_size);
-    return true;
+    std::string exe = read_link("/proc/self/exe");
+    std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 struct ProcessInfo {
     int pid = 0;
     std::string name;   // the executable's file name
@@ -17,25 +19,13 @@ std::vector<ProcessInfo> list_own_processes();
 // Ends the process at once, without asking it to end. False if it could not be ended.
 bool force_end(int pid);
 
-struct StartResult {
-    bool ok = false;
-    int pid = 0;
-    std::string error;   // when not ok
-};
-
 // Starts a program by its bare file name, with no arguments and without waiting.
 // Looked up in the folder of this program's own executable, then the working
-// directory, then PATH. The child inherits the working directory.
-StartResult start_program(const std::string& bare_name);
+// directory, then PATH. The child inherits the working directory. Gives its id.
+Result<int> start_program(const std::string& bare_name);
 
 // Waits for a child that was just ended by force; returns at once for any other process.
 void collect_child(int pid);
 
 // Collects every child that has ended, so that none is left as a zombie.
 void collect_ended_children();
-
-// Gives memory freed during start-up (decoded images, file reading) back to the system.
-void release_free_memory();
-
-// The folder that holds this program's executable, or "" when it cannot be found.
-std::string executable_folder();

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
-#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "paths.h"
 
 extern char** environ;
 
@@ -74,16 +75,8 @@ bool force_end(int pid)
     return kill(pid, SIGKILL) == 0;
 }
 
-std::string executable_folder()
+Result<int> start_program(const std::string& bare_name)
 {
-    std::string exe = read_link("/proc/self/exe");
-    std::size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
-
-StartResult start_program(const std::string& bare_name)
-{
-    StartResult r;
     std::vector<std::string> candidates;
     const std::string own = executable_folder();
     if (!own.empty()) candidates.push_back(own + "/" + bare_name);
@@ -104,21 +97,14 @@ StartResult start_program(const std::string& bare_name)
             program = c;
             break;
         }
-    if (program.empty()) {
-        r.error = "cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
-                  ", in the working directory or on PATH";
-        return r;
-    }
+    if (program.empty())
+        return failure("cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
+                       ", in the working directory or on PATH");
     char* argv[] = {const_cast<char*>(bare_name.c_str()), nullptr};
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        r.error = "cannot start " + program + ": " + std::strerror(rc);
-        return r;
-    }
-    r.ok = true;
-    r.pid = pid;
-    return r;
+    if (rc != 0) return failure("cannot start " + program + ": " + std::strerror(rc));
+    return success(static_cast<int>(pid));
 }
 
 void collect_child(int pid)
@@ -132,5 +118,3 @@ void collect_ended_children()
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
 }
-
-void release_free_memory() { malloc_trim(0); }

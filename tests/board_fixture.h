@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/board.h"
+#include "app/logic/board.h"
 
 struct Reminder {
     std::int64_t time;

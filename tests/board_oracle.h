@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/line_table.h"
+#include "app/logic/line_table.h"
 
 struct OracleBoard {
     std::vector<int> order_list, order_list_now, order_list_old;   // N slots each

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/animation.h"
+#include "app/logic/animation.h"
 
 struct ScriptedRandom : RandomSource {
     std::deque<int> script;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_pass.h"
+#include "app/logic/frame_pass.h"
 
 struct SimWorld : FrameWorld {
     std::int64_t now_ms = 0;            // Unix time in ms

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "app/animation.h"
+#include "app/logic/animation.h"
 #include "scripted_random.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/board.h"
+#include "app/logic/board.h"
 #include "board_fixture.h"
 #include "board_oracle.h"
 

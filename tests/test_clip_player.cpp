@@ -38,14 +38,14 @@ TEST(ClipPlayer, FindClipTakesTheFirstListedEntryOfAnyKind)
     dir.enter();
     fs::create_directories("sound1/a-folder");
     for (const char* name : {"b.mp3", ".hidden", "c.txt"}) std::ofstream("sound1/" + std::string(name)) << "x";
-    FoundClip clip = find_clip("sound1");
+    Result<std::string> clip = find_clip("sound1");
     ASSERT_TRUE(clip.ok) << clip.error;
-    EXPECT_EQ(clip.path, "sound1/" + first_listed("sound1"));
+    EXPECT_EQ(clip.value, "sound1/" + first_listed("sound1"));
 
     fs::create_directories("only-folder/inner");
     clip = find_clip("only-folder");
     ASSERT_TRUE(clip.ok);
-    EXPECT_EQ(clip.path, "only-folder/inner");
+    EXPECT_EQ(clip.value, "only-folder/inner");
 }
 
 TEST(ClipPlayer, MissingAndEmptyFoldersFailNamingTheFolderAndDirectory)
@@ -54,28 +54,27 @@ TEST(ClipPlayer, MissingAndEmptyFoldersFailNamingTheFolderAndDirectory)
     dir.enter();
     fs::create_directories("sound2");
     const std::string cwd = fs::current_path().string();
-    FoundClip missing = find_clip("sound1");
+    Result<std::string> missing = find_clip("sound1");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.error, "sound folder \"sound1\" is missing in " + cwd);
-    FoundClip empty = find_clip("sound2");
+    Result<std::string> empty = find_clip("sound2");
     EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.error, "sound folder \"sound2\" is empty in " + cwd);
     std::ofstream("file") << "x";
-    FoundClip not_a_folder = find_clip("file");
+    Result<std::string> not_a_folder = find_clip("file");
     EXPECT_FALSE(not_a_folder.ok);
     EXPECT_NE(not_a_folder.error.find("cannot be listed"), std::string::npos);
 }
 
 TEST(ClipPlayer, LengthComesFromTheMp3Header)
 {
-    double seconds = 0;
-    std::string error;
-    ASSERT_TRUE(mp3_length(LUNEDRA_TWO_SECOND_CLIP, seconds, error)) << error;
-    EXPECT_NEAR(seconds, 2.0, 0.05);
+    Result<double> two = mp3_length(LUNEDRA_TWO_SECOND_CLIP);
+    ASSERT_TRUE(two.ok) << two.error;
+    EXPECT_NEAR(two.value, 2.0, 0.05);
     TempDir dir;
     std::ofstream(dir.path / "not.mp3") << "this is no mp3";
-    EXPECT_FALSE(mp3_length((dir.path / "not.mp3").string(), seconds, error));
-    EXPECT_FALSE(mp3_length(dir.path.string(), seconds, error));
+    EXPECT_FALSE(mp3_length((dir.path / "not.mp3").string()).ok);
+    EXPECT_FALSE(mp3_length(dir.path.string()).ok);
 }
 
 // SDL's disk driver writes what is played to a file, in real time.
@@ -86,8 +85,8 @@ TEST(ClipPlayer, TwoSecondClipBlocksForItsLengthPlusAQuarterAndIsHeardOnce)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     ASSERT_EQ(SDL_Init(0), 0);
-    std::string error;
-    ASSERT_TRUE(open_audio(error)) << error;
+    Result<Done> audio = open_audio();
+    ASSERT_TRUE(audio.ok) << audio.error;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(play_clip(LUNEDRA_TWO_SECOND_CLIP));
     const double blocked = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -98,9 +97,7 @@ TEST(ClipPlayer, TwoSecondClipBlocksForItsLengthPlusAQuarterAndIsHeardOnce)
 
     // Default output: 44.1 kHz, 16-bit, stereo. Count the 10 ms blocks that carry sound.
     std::ifstream in(capture, std::ios::binary);
-    std::vector<int16_t> samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream again(capture, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t n = bytes.size() / 2;
     const int16_t* s = reinterpret_cast<const int16_t*>(bytes.data());
     const std::size_t block = 441 * 2;
@@ -118,8 +115,8 @@ TEST(ClipPlayer, AClipThatCannotBeLoadedReturnsAtOnce)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(0), 0);
-    std::string error;
-    ASSERT_TRUE(open_audio(error)) << error;
+    Result<Done> audio = open_audio();
+    ASSERT_TRUE(audio.ok) << audio.error;
     TempDir dir;
     fs::create_directories(dir.path / "a-folder");
     std::ofstream(dir.path / "text.mp3") << "no sound here";

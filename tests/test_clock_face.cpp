@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/clock_face.h"
+#include "app/logic/clock_face.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "app/board.h"
-#include "app/clock_face.h"
-#include "app/draw_sdl.h"
+#include "app/logic/board.h"
+#include "app/logic/clock_face.h"
+#include "app/sdl/draw.h"
 #include "board_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/frame_pass.h"
-#include "app/reminder_file.h"
+#include "app/logic/frame_pass.h"
+#include "app/logic/reminder_file.h"
 #include "board_fixture.h"
 #include "scripted_random.h"
 #include "sim_world.h"

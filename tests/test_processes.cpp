@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "app/kill_pid.h"
+#include "platform/kill_pid.h"
 #include "platform/process.h"
 #include "temp_dir.h"
 
@@ -96,9 +96,9 @@ TEST(Processes, StartProgramLooksInTheWorkingDirectoryBeforePath)
     const std::string old_path = std::getenv("PATH");
     setenv("PATH", (on_path.path.string() + ":" + old_path).c_str(), 1);
     cwd.enter();
-    StartResult r = start_program(name);
+    Result<int> r = start_program(name);
     ASSERT_TRUE(r.ok) << r.error;
-    waitpid(r.pid, nullptr, 0);
+    waitpid(r.value, nullptr, 0);
     std::ifstream ran(cwd.path / "ran");   // the child inherited the working directory
     std::string word;
     ran >> word;
@@ -107,7 +107,7 @@ TEST(Processes, StartProgramLooksInTheWorkingDirectoryBeforePath)
     fs::remove(cwd.path / name);
     r = start_program(name);
     ASSERT_TRUE(r.ok) << r.error;
-    waitpid(r.pid, nullptr, 0);
+    waitpid(r.value, nullptr, 0);
     std::ifstream ran2(cwd.path / "ran");
     ran2 >> word;
     EXPECT_EQ(word, "path");

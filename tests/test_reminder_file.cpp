@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/reminder_file.h"
+#include "app/logic/reminder_file.h"
 #include "sjis.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(ReminderFile, WorkedExampleGivesSixLinesInTimeOrder)
 {
     LoadResult r = load("7:30,30,-," + chars(20) + "\n8:00,10,-," + chars(9) + "\n6:00,5,-," + chars(30) + "\n");
     ASSERT_TRUE(r.ok) << r.error;
-    const LineTable& t = r.file.lines;
+    const LineTable& t = r.value.lines;
     ASSERT_EQ(t.size(), 6u);
     struct Want { std::int64_t time; int 区分1, 区分2; int length; double period; };
     const Want want[] = {{360, 0, 3, 14, 5}, {360, 0, 0, 14, 5}, {360, 0, 0, 2, 5},
@@ -47,7 +47,7 @@ TEST(ReminderFile, WorkedExampleGivesSixLinesInTimeOrder)
     EXPECT_EQ(t[0].アクション, chars(14));
     EXPECT_EQ(t[2].アクション, chars(30).substr(chars(28).size()));
     EXPECT_EQ(t[3].アクション + t[4].アクション, chars(20));
-    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 0 睡眠時間： 0");
+    EXPECT_EQ(wake_sleep_line(r.value), "起床時間： 0 睡眠時間： 0");
 }
 
 TEST(ReminderFile, MarkersAndTheOrderDependentBedtime)
@@ -68,12 +68,12 @@ TEST(ReminderFile, MarkersAndTheOrderDependentBedtime)
         SCOPED_TRACE(c.rows);
         LoadResult r = load(c.rows);
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.file.wakeup_time, c.wake);
-        EXPECT_EQ(r.file.sleep_time, c.sleep);
+        EXPECT_EQ(r.value.wakeup_time, c.wake);
+        EXPECT_EQ(r.value.sleep_time, c.sleep);
     }
     LoadResult r = load("7:00,1,起床,a\n23:00,1,入眠,b\n");
-    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 420 睡眠時間： 1380");
-    EXPECT_EQ(r.file.lines.size(), 2u);  // marker rows are reminders too
+    EXPECT_EQ(wake_sleep_line(r.value), "起床時間： 420 睡眠時間： 1380");
+    EXPECT_EQ(r.value.lines.size(), 2u);  // marker rows are reminders too
 }
 
 TEST(ReminderFile, TimesAreNotReducedAndAcceptFullWidthDigitsAndSpaces)
@@ -90,11 +90,11 @@ TEST(ReminderFile, TimesAreNotReducedAndAcceptFullWidthDigitsAndSpaces)
             continue;
         }
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.file.lines.at(0).時間, c.minute);
+        EXPECT_EQ(r.value.lines.at(0).時間, c.minute);
     }
     LoadResult sorted = load("24:30,1,-,late\n0:00,1,-,first\n23:59,1,-,mid\n");
     ASSERT_TRUE(sorted.ok);
-    EXPECT_EQ(messages(sorted.file.lines), (std::vector<std::string>{"first", "mid", "late"}));
+    EXPECT_EQ(messages(sorted.value.lines), (std::vector<std::string>{"first", "mid", "late"}));
 }
 
 TEST(ReminderFile, MessagesAreCutIntoFourteenCharacterLines)
@@ -105,13 +105,13 @@ TEST(ReminderFile, MessagesAreCutIntoFourteenCharacterLines)
         SCOPED_TRACE(c.length);
         LoadResult r = load("9:00,10,-," + chars(c.length) + "\n");
         ASSERT_TRUE(r.ok) << r.error;
-        ASSERT_EQ(r.file.lines.size(), c.lines.size());
+        ASSERT_EQ(r.value.lines.size(), c.lines.size());
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
-            EXPECT_EQ(r.file.lines[i].アクション, chars(c.length).substr(
+            EXPECT_EQ(r.value.lines[i].アクション, chars(c.length).substr(
                                                        chars(14 * static_cast<int>(i)).size(),
                                                        chars(14 * static_cast<int>(i) + c.lines[i]).size() -
                                                            chars(14 * static_cast<int>(i)).size()));
-            EXPECT_EQ(r.file.lines[i].区分2, i == 0 ? static_cast<int>(c.lines.size()) : 0);
+            EXPECT_EQ(r.value.lines[i].区分2, i == 0 ? static_cast<int>(c.lines.size()) : 0);
         }
     }
 }
@@ -120,9 +120,9 @@ TEST(ReminderFile, AnEmptyMessageSkipsItsIndex)
 {
     LoadResult r = load("8:00,1,-,a\n9:00,1,-,\n10:00,1,-,c\n");
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.file.lines.size(), 2u);
-    EXPECT_EQ(r.file.lines[0].区分1, 0);
-    EXPECT_EQ(r.file.lines[1].区分1, 2);
+    ASSERT_EQ(r.value.lines.size(), 2u);
+    EXPECT_EQ(r.value.lines[0].区分1, 0);
+    EXPECT_EQ(r.value.lines[1].区分1, 2);
 }
 
 TEST(ReminderFile, NoEntriesLeavesThePlaceholderRow)
@@ -130,10 +130,10 @@ TEST(ReminderFile, NoEntriesLeavesThePlaceholderRow)
     // Times and periods exist, but never in the same row.
     LoadResult r = load("7:00,,起床,\n,5,,\n");
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.file.lines.size(), 1u);
-    EXPECT_EQ(r.file.lines[0].区分2, 1);
-    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 0);
-    EXPECT_EQ(wake_sleep_line(r.file), "起床時間： 0 睡眠時間： 0");
+    ASSERT_EQ(r.value.lines.size(), 1u);
+    EXPECT_EQ(r.value.lines[0].区分2, 1);
+    EXPECT_EQ(r.value.lines[0].お知らせ期間_分, 0);
+    EXPECT_EQ(wake_sleep_line(r.value), "起床時間： 0 睡眠時間： 0");
 }
 
 TEST(ReminderFile, CsvAsSpreadsheetsWriteIt)
@@ -143,7 +143,7 @@ TEST(ReminderFile, CsvAsSpreadsheetsWriteIt)
                              "11:00,30,-,last";   // no final line break
     LoadResult r = load_reminder_file(sjis("時間,お知らせ期間(分),起床・入眠,アクション\r\n" + body));
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(messages(r.file.lines),
+    EXPECT_EQ(messages(r.value.lines),
               (std::vector<std::string>{"a, \"q\" w", "two\nlines", "last"}));
 }
 
@@ -151,18 +151,18 @@ TEST(ReminderFile, ColumnsAreFoundByHeaderInAnyOrderAndOthersIgnored)
 {
     LoadResult r = load_reminder_file(sjis("メモ,アクション,起床・入眠,お知らせ期間(分),時間,\nx,hello,起床,15,6:30,\n"));
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.file.wakeup_time, 390);
-    EXPECT_EQ(messages(r.file.lines), std::vector<std::string>{"hello"});
-    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 15);
+    EXPECT_EQ(r.value.wakeup_time, 390);
+    EXPECT_EQ(messages(r.value.lines), std::vector<std::string>{"hello"});
+    EXPECT_EQ(r.value.lines[0].お知らせ期間_分, 15);
 }
 
 TEST(ReminderFile, PeriodsMayBeFractional)
 {
     LoadResult r = load("9:00,0.5,-,a\n10:00, 1.5 ,-,b\n11:00,-3,-,c\n");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.file.lines[0].お知らせ期間_分, 0.5);
-    EXPECT_EQ(r.file.lines[1].お知らせ期間_分, 1.5);
-    EXPECT_EQ(r.file.lines[2].お知らせ期間_分, -3);
+    EXPECT_EQ(r.value.lines[0].お知らせ期間_分, 0.5);
+    EXPECT_EQ(r.value.lines[1].お知らせ期間_分, 1.5);
+    EXPECT_EQ(r.value.lines[2].お知らせ期間_分, -3);
 }
 
 TEST(ReminderFile, SingleBytesFiveCAndSevenEAreAscii)
@@ -171,15 +171,15 @@ TEST(ReminderFile, SingleBytesFiveCAndSevenEAreAscii)
     const std::string bytes = sjis(header) + "9:00,1,-,a" + "\x5C" + "b" + "\x7E" + sjis("ソ") + "\n";
     LoadResult r = load_reminder_file(bytes);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.file.lines.at(0).アクション, "a\\b~ソ");
+    EXPECT_EQ(r.value.lines.at(0).アクション, "a\\b~ソ");
 }
 
 TEST(ReminderFile, HalfWidthKatakanaAreSingleCharacters)
 {
     LoadResult r = load_reminder_file(sjis(header) + "9:00,1,-," + std::string(15, '\xB1') + "\n");  // ｱ x15
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.file.lines.size(), 2u);
-    EXPECT_EQ(r.file.lines[1].アクション, "ｱ");
+    ASSERT_EQ(r.value.lines.size(), 2u);
+    EXPECT_EQ(r.value.lines[1].アクション, "ｱ");
 }
 
 TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
@@ -224,20 +224,20 @@ TEST(ReminderFile, EmptyTrailingCellsAndRowsOfSeparatorsAreHarmless)
 {
     LoadResult r = load("9:00,5,-,a,,,\n,,,\n\n10:00,5,-,b\n");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(messages(r.file.lines), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(messages(r.value.lines), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(ReminderFile, PrintedTableShowsEveryColumnAndShortensLongTables)
 {
     LoadResult r = load("7:30,30,起床," + chars(20) + "\n");
-    const std::string table = format_line_table(r.file.lines);
+    const std::string table = format_line_table(r.value.lines);
     EXPECT_NE(table.find("時間\t区分1\t区分2\t区分3\t区分4\tお知らせ期間(分)\tアクション"), std::string::npos);
     EXPECT_NE(table.find("0\t450\t0\t2\t0\t1\t30\t" + chars(14)), std::string::npos);
     EXPECT_NE(table.find("[2 rows x 7 columns]"), std::string::npos);
 
     std::string many;
     for (int i = 0; i < 100; ++i) many += "9:00,5,-,m" + std::to_string(i) + "\n";
-    const std::string long_table = format_line_table(load(many).file.lines);
+    const std::string long_table = format_line_table(load(many).value.lines);
     EXPECT_NE(long_table.find("\tm4\n...\n95\t"), std::string::npos);
     EXPECT_EQ(long_table.find("m50"), std::string::npos);
     EXPECT_NE(long_table.find("[100 rows x 7 columns]"), std::string::npos);

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "app/frame_pass.h"
+#include "app/logic/frame_pass.h"
 #include "board_fixture.h"
 #include "sim_world.h"
 

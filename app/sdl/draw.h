@@ -2,16 +2,9 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
-#include "frame.h"
-
-struct Media {
-    SDL_Surface* images[image_count] = {};
-    TTF_Font* Font1 = nullptr;   // 70 px, the time
-    TTF_Font* Font3 = nullptr;   // 30 px, date, weekday, AM/PM
-    TTF_Font* Font4 = nullptr;   // 17 px, board lines
-};
+#include "../logic/frame.h"
+#include "media.h"
 
 // A card: filled, radius 7, its left edge 7 to the left of x and 15 wider than w.
 void picture_frame(SDL_Surface* screen, Rgb color, int x, int y, int w, int h);

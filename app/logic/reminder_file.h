@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "../../platform/result.h"
 #include "line_table.h"
 
 inline constexpr const char* reminder_file_name = "リマインダーテキスト.csv";
@@ -16,15 +17,14 @@ struct ReminderFile {
     LineTable lines;
 };
 
-struct LoadResult {
-    bool ok = false;
-    ReminderFile file;
-    // When not ok: what is wrong, worded to follow the file name, as in
-    // `line 7: 時間 "7:30:00" is not hours:minutes`.
-    std::string error;
-};
+// When not ok, the error is worded to follow the file name, as in
+// `line 7: 時間 "7:30:00" is not hours:minutes`.
+using LoadResult = Result<ReminderFile>;
 
 LoadResult load_reminder_file(std::string_view bytes);
+
+// The one line of a file without reminders, so that the table is never empty.
+Line placeholder_line();
 
 // The diagnostic lines printed once the file is read.
 std::string wake_sleep_line(const ReminderFile& file);

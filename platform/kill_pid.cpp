@@ -1,6 +1,6 @@
 #include "kill_pid.h"
 
-#include "../platform/process.h"
+#include "process.h"
 
 void kill_pid(const std::string& process_name, const std::function<void(const std::string&)>& say)
 {

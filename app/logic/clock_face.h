@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../platform/local_clock.h"
+#include "local_time.h"
 #include "frame.h"
 
 struct ClockTexts {

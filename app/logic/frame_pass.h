@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/local_clock.h"
 #include "alarm.h"
 #include "animation.h"
 #include "frame.h"
+#include "input.h"
+#include "local_time.h"
 #include "state.h"
 
 struct FrameWorld {

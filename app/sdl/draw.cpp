@@ -1,6 +1,6 @@
-#include "draw_sdl.h"
+#include "draw.h"
 
-#include "../platform/rounded_rect.h"
+#include "rounded_rect.h"
 
 namespace {
 

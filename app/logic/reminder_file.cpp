@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "../platform/csv.h"
-#include "../platform/shift_jis.h"
+#include "csv.h"
+#include "shift_jis.h"
 
 namespace {
 
@@ -58,7 +58,9 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
     return msg;
 }
 
-// Strips ASCII white space and the full-width space from both ends.
+// Strips ASCII white space and the full-width space from both ends. Times are typed by
+// hand in Japanese input modes, where a full-width space slips in easily; compare
+// period_number, which takes what a spreadsheet writes for a number cell.
 std::string_view trim(std::string_view s)
 {
     auto space_at_front = [&](std::string_view v) -> std::size_t {
@@ -123,7 +125,9 @@ std::optional<std::int64_t> minute_of_day(std::string_view cell)
 }
 
 // A plain decimal number, whole or fractional, with ASCII digits only; surrounding
-// spaces are allowed, as spreadsheets sometimes write them.
+// spaces and tabs are allowed, as spreadsheets sometimes write them. Narrower than
+// trim(): a number cell in a spreadsheet never holds full-width characters, and a
+// period written with them is more likely a mistake than a number.
 std::optional<double> period_number(std::string_view cell)
 {
     std::string_view s = cell;
@@ -139,8 +143,6 @@ std::optional<double> period_number(std::string_view cell)
     return v;
 }
 
-// A cell as it stands in an error message, kept to one line: control characters are
-// written as escapes, since a quoted cell may hold line breaks.
 // A message cut after every 14th character; a character is a UTF-8 lead byte with the
 // bytes that continue it.
 void cut_message(std::string_view message, std::vector<std::string>& out)
@@ -176,6 +178,8 @@ void sort_by_minute(std::vector<Entry>& entries)
     entries.swap(sorted);
 }
 
+// A cell as it stands in an error message, kept to one line: control characters are
+// written as escapes, since a quoted cell may hold line breaks.
 std::string quoted(std::string_view s)
 {
     std::string out = "\"";
@@ -197,25 +201,21 @@ std::string quoted(std::string_view s)
     return out + "\"";
 }
 
-}  // namespace
+// The columns the reader needs, found by their headers.
+struct Columns {
+    std::size_t time = 0, period = 0;
+    std::optional<std::size_t> marker, message;   // needed only once a row counts
+};
 
-LoadResult load_reminder_file(std::string_view bytes)
+std::string missing(const char* name) { return std::string("has no column ") + quoted(name) + " with a value in it"; }
+
+std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+// A column counts only when some data row has a value in it; the first such column
+// with the header wins. A value beyond the header's last column is refused, since it
+// is almost always a message with an unquoted comma.
+Result<Columns> find_columns(const CsvResult& csv)
 {
-    LoadResult result;
-    ShiftJisResult decoded = decode_shift_jis(bytes);
-    if (!decoded.ok) {
-        result.error = decode_error(bytes, decoded);
-        return result;
-    }
-    CsvResult csv = parse_csv(decoded.text);
-    if (!csv.ok) {
-        result.error = "line " + std::to_string(csv.error_line) + ": " + csv.error;
-        return result;
-    }
-    if (csv.records.empty()) {
-        result.error = "is empty: its first row must name the columns";
-        return result;
-    }
     const CsvRecord& header_row = csv.records.front();
     const std::size_t width = header_row.count;
     std::vector<bool> has_value(width, false);
@@ -224,57 +224,49 @@ LoadResult load_reminder_file(std::string_view bytes)
         for (std::size_t c = 0; c < rec.count; ++c) {
             const std::string_view value = csv.cell(rec, c);
             if (value.empty()) continue;
-            if (c >= width) {
-                result.error = "line " + std::to_string(rec.line) + ": cell " + std::to_string(c + 1) + " " +
-                               quoted(value) + " lies beyond the last column " +
-                               "(a comma in a message needs the message in double quotes)";
-                return result;
-            }
+            if (c >= width)
+                return failure(at_line(rec.line, "cell " + std::to_string(c + 1) + " " + quoted(value) +
+                                                     " lies beyond the last column " +
+                                                     "(a comma in a message needs the message in double quotes)"));
             has_value[c] = true;
         }
     }
-    // A column counts only when some data row has a value in it; the first such
-    // column with the header wins.
     auto column = [&](const char* name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < width; ++c)
             if (csv.cell(header_row, c) == name && has_value[c]) return c;
         return std::nullopt;
     };
-    auto missing = [](const char* name) {
-        return std::string("has no column ") + quoted(name) + " with a value in it";
-    };
-    auto c_time = column(col_time);
-    auto c_period = column(col_period);
-    if (!c_time) { result.error = missing(col_time); return result; }
-    if (!c_period) { result.error = missing(col_period); return result; }
-    auto c_marker = column(col_marker);
-    auto c_message = column(col_message);
+    auto time = column(col_time);
+    auto period = column(col_period);
+    if (!time) return failure(missing(col_time));
+    if (!period) return failure(missing(col_period));
+    return success(Columns{*time, *period, column(col_marker), column(col_message)});
+}
 
+// The rows that count, in file order: the wake-up time and bedtime set, every message
+// cut into lines. A row counts when it has both a time and a period.
+struct Rows {
     std::vector<Entry> entries;
-    entries.reserve(csv.records.size());
-    std::vector<std::string> cut;
-    cut.reserve(csv.records.size() * 2);
-    ReminderFile& file = result.file;
+    std::vector<std::string> cut;   // the lines of every entry, in file order
+};
+
+Result<Rows> read_rows(const CsvResult& csv, const Columns& col, ReminderFile& file)
+{
+    Rows rows;
+    rows.entries.reserve(csv.records.size());
+    rows.cut.reserve(csv.records.size() * 2);
     for (std::size_t r = 1; r < csv.records.size(); ++r) {
         const CsvRecord& rec = csv.records[r];
-        const std::string_view t = csv.cell(rec, *c_time);
-        const std::string_view p = csv.cell(rec, *c_period);
+        const std::string_view t = csv.cell(rec, col.time);
+        const std::string_view p = csv.cell(rec, col.period);
         if (t.empty() || p.empty()) continue;
-        if (!c_marker) { result.error = missing(col_marker); return result; }
-        if (!c_message) { result.error = missing(col_message); return result; }
+        if (!col.marker) return failure(missing(col_marker));
+        if (!col.message) return failure(missing(col_message));
         auto minute = minute_of_day(t);
-        if (!minute) {
-            result.error = "line " + std::to_string(rec.line) + ": " + col_time + " " + quoted(t) +
-                           " is not hours:minutes";
-            return result;
-        }
+        if (!minute) return failure(at_line(rec.line, std::string(col_time) + " " + quoted(t) + " is not hours:minutes"));
         auto period = period_number(p);
-        if (!period) {
-            result.error = "line " + std::to_string(rec.line) + ": " + col_period + " " + quoted(p) +
-                           " is not a number";
-            return result;
-        }
-        const std::string_view marker = csv.cell(rec, *c_marker);
+        if (!period) return failure(at_line(rec.line, std::string(col_period) + " " + quoted(p) + " is not a number"));
+        const std::string_view marker = csv.cell(rec, *col.marker);
         if (marker == "起床") file.wakeup_time = *minute;
         if (marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
@@ -284,36 +276,62 @@ LoadResult load_reminder_file(std::string_view bytes)
         }
         // Cut while the file is read in order: walking the messages in time order would
         // jump all over the text.
-        const std::size_t first = cut.size();
-        cut_message(csv.cell(rec, *c_message), cut);
-        entries.push_back({*minute, *period, first, cut.size() - first});
+        const std::size_t first = rows.cut.size();
+        cut_message(csv.cell(rec, *col.message), rows.cut);
+        rows.entries.push_back({*minute, *period, first, rows.cut.size() - first});
     }
-    sort_by_minute(entries);
+    return success(std::move(rows));
+}
 
-    LineTable& lines = file.lines;
-    lines.reserve(cut.size());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const Entry& e = entries[index];
+// The line table: entries in time order, each entry's lines together, the group's
+// first line carrying the count.
+LineTable build_table(Rows& rows)
+{
+    sort_by_minute(rows.entries);
+    LineTable lines;
+    lines.reserve(rows.cut.size());
+    for (std::size_t index = 0; index < rows.entries.size(); ++index) {
+        const Entry& e = rows.entries[index];
         for (std::size_t k = 0; k < e.line_count; ++k) {
             Line line;
             line.時間 = e.minute;
             line.区分1 = static_cast<int>(index);
             line.区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
             line.お知らせ期間_分 = e.period;
-            line.アクション = std::move(cut[e.first_line + k]);
+            line.アクション = std::move(rows.cut[e.first_line + k]);
             lines.push_back(std::move(line));
         }
     }
-    if (lines.empty()) {
-        // The placeholder row: zero in every column, a period of 0 so that it never shows.
-        Line placeholder;
-        placeholder.区分2 = 1;
-        placeholder.区分4 = 0;
-        placeholder.アクション = "0";
-        lines.push_back(placeholder);
-    }
-    result.ok = true;
-    return result;
+    if (lines.empty()) lines.push_back(placeholder_line());
+    return lines;
+}
+
+}  // namespace
+
+Line placeholder_line()
+{
+    // Zero in every column and a period of 0, so that it never shows.
+    Line placeholder;
+    placeholder.区分2 = 1;
+    placeholder.区分4 = 0;
+    placeholder.アクション = "0";
+    return placeholder;
+}
+
+LoadResult load_reminder_file(std::string_view bytes)
+{
+    ShiftJisResult decoded = decode_shift_jis(bytes);
+    if (!decoded.ok) return failure(decode_error(bytes, decoded));
+    CsvResult csv = parse_csv(decoded.text);
+    if (!csv.ok) return failure(at_line(csv.error_line, csv.error));
+    if (csv.records.empty()) return failure("is empty: its first row must name the columns");
+    Result<Columns> columns = find_columns(csv);
+    if (!columns.ok) return failure(columns.error);
+    ReminderFile file;
+    Result<Rows> rows = read_rows(csv, columns.value, file);
+    if (!rows.ok) return failure(rows.error);
+    file.lines = build_table(rows.value);
+    return success(std::move(file));
 }
 
 std::string wake_sleep_line(const ReminderFile& file)

@@ -1,0 +1,152 @@
+// Lunedra: a desktop clock with daily reminders. This file is the shell: it brings up
+// SDL, loads what the window shows, reads the reminder file and runs the frame loop.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "../../audio/clip_player.h"
+#include "../../platform/errors.h"
+#include "../../platform/files.h"
+#include "../../platform/kill_pid.h"
+#include "../../platform/local_clock.h"
+#include "../../platform/messages.h"
+#include "../../platform/paths.h"
+#include "../../platform/process.h"
+#include "../logic/frame_pass.h"
+#include "../logic/state.h"
+#include "draw.h"
+#include "media.h"
+
+namespace {
+
+// Process-wide: the media layer's objects and the program's state.
+SDL_Window* window = nullptr;
+SDL_Surface* screen = nullptr;
+Media media;
+const char* const sound1_folder = "sound1";
+const char* const sound2_folder = "sound2";
+std::string sound1_filepath;
+std::string sound2_filepath;
+Lunedra lunedra;
+
+void say(const std::string& line)
+{
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void gameQuit()
+{
+    close_audio();
+    if (window) SDL_DestroyWindow(window);
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    std::exit(0);
+}
+
+void sound1() { play_clip(sound1_filepath); }
+void sound2() { play_clip(sound2_filepath); }
+
+std::string find_sound(const char* folder)
+{
+    Result<std::string> clip = find_clip(folder);
+    if (!clip.ok) die("%s", clip.error.c_str());
+    return clip.value;
+}
+
+struct SdlWorld : FrameWorld {
+    bool take_quit_event() override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) return true;
+        return false;
+    }
+    MouseState mouse() override
+    {
+        MouseState m;
+        const Uint32 buttons = SDL_GetMouseState(&m.x, &m.y);
+        m.left = (buttons & SDL_BUTTON_LMASK) != 0;
+        return m;
+    }
+    LocalTime local_time() override { return read_local_time(); }
+    std::int64_t milliseconds() override { return unix_milliseconds(); }
+    void say(const std::string& line) override { ::say(line); }
+    void kill_pid(const std::string& process_name) override { ::kill_pid(process_name, ::say); }
+    bool start_companion() override
+    {
+        Result<int> started = start_program("dawnbell");
+        if (!started.ok) warn("%s", started.error.c_str());
+        return started.ok;
+    }
+    void show(const Frame& frame) override
+    {
+        draw_frame(screen, media, frame);
+        SDL_UpdateWindowSurface(window);
+    }
+    void sound1() override { ::sound1(); }
+    void sound2() override { ::sound2(); }
+    void sleep(double seconds) override { sleep_seconds(seconds); }
+};
+
+[[noreturn]] void mainloop()
+{
+    SdlWorld world;
+    EngineRandom random(std::random_device{}());
+    for (;;) {
+        collect_ended_children();
+        if (frame_pass(lunedra, world, random) == PassEnd::Quit) gameQuit();
+    }
+}
+
+}  // namespace
+
+int main(int, char**)
+{
+    start_messages();
+    // The window surface is copied to X by shared memory; SDL's default would push it
+    // through an OpenGL texture, which costs several times the CPU and memory here.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) die("cannot start SDL: %s", SDL_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) die("cannot start SDL_image: %s", IMG_GetError());
+    if (TTF_Init() != 0) die("cannot start SDL_ttf: %s", TTF_GetError());
+    Result<Done> audio = open_audio();
+    if (!audio.ok) warn("no audio output (%s): reminders will not sound", audio.error.c_str());
+
+    sound1_filepath = find_sound(sound1_folder);
+    sound2_filepath = find_sound(sound2_folder);
+
+    SDL_Surface* icon = load_image("image/icon/眠.png");
+    const std::string font_path = resource_path("mplus-1p-light.ttf");
+    load_images(media);
+    open_fonts(media, font_path);
+
+    // Created hidden so that it opens with its caption and icon already set.
+    window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,
+                              SDL_WINDOW_HIDDEN);
+    if (!window) die("cannot open the window: %s", SDL_GetError());
+    SDL_SetWindowIcon(window, icon);   // the window keeps its own copy
+    SDL_FreeSurface(icon);
+    SDL_ShowWindow(window);
+    screen = SDL_GetWindowSurface(window);
+    if (!screen) die("cannot draw in the window: %s", SDL_GetError());
+    prepare_images_for(screen, media);
+
+    if (!entry_exists(reminder_file_name)) gameQuit();
+    Result<std::string> bytes = read_whole_file(reminder_file_name);
+    if (!bytes.ok) die("%s: cannot be read: %s", reminder_file_name, bytes.error.c_str());
+    LoadResult loaded = load_reminder_file(bytes.value);
+    if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
+    say(wake_sleep_line(loaded.value));
+    say(format_line_table(loaded.value.lines));
+
+    lunedra = make_lunedra(std::move(loaded.value));
+    mainloop();
+}

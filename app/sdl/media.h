@@ -1,0 +1,29 @@
+// What the window shows that is loaded once at start: the images and the font at its
+// three sizes. The program, the benchmarks and the tests all load them this way.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <string>
+
+#include "../logic/frame.h"
+
+struct Media {
+    SDL_Surface* images[image_count] = {};
+    TTF_Font* Font1 = nullptr;   // 70 px, the time
+    TTF_Font* Font3 = nullptr;   // 30 px, date, weekday, AM/PM
+    TTF_Font* Font4 = nullptr;   // 17 px, board lines
+};
+
+// An image below the resource root, run-length encoded; a start-up failure if it
+// cannot be loaded.
+SDL_Surface* load_image(const std::string& relative_path);
+
+// The character's sprites in their table's order, then the stop button's two images.
+void load_images(Media& media);
+
+// The font file opened at its three sizes; a start-up failure if it cannot be.
+void open_fonts(Media& media, const std::string& font_path);
+
+// Encodes every image for the window surface once, and gives the plain pixels back.
+void prepare_images_for(SDL_Surface* screen, const Media& media);

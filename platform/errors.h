@@ -1,0 +1,7 @@
+// Start-up failures and warnings: one line on standard error each. A format that ends
+// in ':' gets the system's error text (errno) appended, as "name: cannot be read: No
+// such file or directory". The format is looked up in the message catalogue first.
+#pragma once
+
+[[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,5 @@
+#include "messages.h"
+
+void start_messages() {}
+
+const char* translate(const char* message) { return message; }
