@@ -1,5 +1,5 @@
-// The board step on large line tables, beside the literal yardstick it is checked
-// against. The tables are built so that most groups are in their notice window at the
+// The board step on large line tables, beside the reference board step it is
+// checked against. The tables are built so that most groups are in their notice window at the
 // same time: the fit test then has to push nearly all of them off, which is the
 // expensive case for both.
 #include <benchmark/benchmark.h>
@@ -100,7 +100,7 @@ void BM_oracle_board_step(benchmark::State& state)
 
 BENCHMARK(BM_board_step)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_board_step_new_minute)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-// The yardstick is quadratic in the groups pushed off: one step at 100 000 lines takes
+// The reference is quadratic in the groups pushed off: one step at 100 000 lines takes
 // seconds, so that size runs once.
 BENCHMARK(BM_oracle_board_step)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_oracle_board_step)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

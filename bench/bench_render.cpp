@@ -63,7 +63,7 @@ Media load_media(FontSource source = FontSource::File)
         SDL_SetSurfaceRLE(s, 1);   // as the program loads them
         return s;
     };
-    for (int i = 0; i < sprite_images; ++i) media.images[i] = image(sprite_files[i].path);
+    for (int i = 0; i < sprite_images; ++i) media.images[i] = image(sprite_table[i].path);
     media.images[button1_sound_stop_on] = image("image/button_sound_stop_on2.png");
     media.images[button1_sound_stop_off] = image("image/button_sound_stop_off2.png");
     const std::string font = root + "mplus-1p-light.ttf";

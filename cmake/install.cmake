@@ -29,7 +29,6 @@ option(LUNEDRA_MAN_GZIP "Install the manual pages compressed with gzip -9n" OFF)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(DEMO ${CMAKE_BINARY_DIR}/demo)
 
 # The menu icon, rendered from the same drawing as the window icon.
 set(LUNEDRA_ICON_SIZES 48 64 128 256)

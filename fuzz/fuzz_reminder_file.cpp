@@ -1,6 +1,6 @@
 // libFuzzer target: reminder file bytes in. A file that loads must give a line table
 // that the rest of the program can rely on, and the board step over it must agree
-// with the literal yardstick in tests/board_oracle.h.
+// with the reference board step in tests/board_oracle.h.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +16,15 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, long a = 0, long b = 0)
+// The condition, then up to two values that help to read a failure.
+void check(const char* what, bool holds, long a = 0, long b = 0)
 {
+    if (holds) return;
     std::fprintf(stderr, "invariant broken: %s (%ld, %ld)\n", what, a, b);
     std::abort();
 }
 
-#define CHECK(cond, ...)                  \
-    do {                                  \
-        if (!(cond)) fail(#cond, ##__VA_ARGS__); \
-    } while (0)
+#define CHECK(...) check(#__VA_ARGS__, __VA_ARGS__)
 
 // Counts code points, or -1 when the text is not well-formed UTF-8.
 int utf8_length(const std::string& s)
@@ -45,7 +44,8 @@ int utf8_length(const std::string& s)
 void check_table(const LineTable& t)
 {
     CHECK(!t.empty());
-    const bool placeholder = t.size() == 1 && t[0].アクション == "0" && t[0].区分4 == 0;
+    const Line p = placeholder_line();
+    const bool placeholder = t.size() == 1 && t[0].アクション == p.アクション && t[0].区分4 == p.区分4;
     int previous_entry = -1;
     for (std::size_t first = 0; first < t.size();) {
         const Line& head = t[first];
@@ -71,7 +71,7 @@ void check_table(const LineTable& t)
     }
 }
 
-// The yardstick is quadratic; beyond this many lines only the cheap checks run.
+// The reference step is quadratic; beyond this many lines only the cheap checks run.
 constexpr std::size_t oracle_limit = 400;
 
 struct Step {
@@ -130,9 +130,7 @@ void check_board(const ReminderFile& file, std::size_t seed)
             if (i == 0 || lines[board.order_list_now[i - 1]].区分1 != lines[l].区分1) ++groups;
         }
         const long shown = static_cast<long>(board.order_list_now.size());
-        CHECK(shown == 0 || shown * comment_gap + (groups - 1) * commentgroup_gap + Pos_y_comment + 20 <
-                                Pos_y_comment_limit,
-              shown, groups);
+        CHECK(shown == 0 || oracle_fits(static_cast<int>(shown), groups), shown, groups);
 
         if (!compare) continue;
         bool oracle_click = st.click;

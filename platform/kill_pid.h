@@ -1,4 +1,5 @@
 // Ending the companion: every process of ours whose name holds the text is ended by force.
+// Despite its name it takes a process name, not an id: the ids it finds are printed.
 #pragma once
 
 #include <functional>

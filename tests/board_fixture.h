@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/logic/board.h"
+#include "app/logic/reminder_file.h"
 
 struct Reminder {
     std::int64_t time;
@@ -29,12 +30,7 @@ inline LineTable table_of(const std::vector<Reminder>& reminders)
         }
         ++index;
     }
-    if (t.empty()) {
-        Line placeholder;
-        placeholder.区分2 = 1;
-        placeholder.区分4 = 0;
-        t.push_back(placeholder);
-    }
+    if (t.empty()) t.push_back(placeholder_line());
     return t;
 }
 

@@ -1,12 +1,20 @@
-// The board step written out literally, one step after another, with the display
-// lists as N slots where N marks an empty slot. Slow on purpose: it is the yardstick
-// the real board step is checked against.
+// The reference board step: every step written out one after another, with the
+// display lists as N slots where N marks an empty slot. Slow on purpose: it is the
+// independent yardstick the real board step is checked against, and the one place
+// outside the board where the tests spell out the fit rule.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/logic/line_table.h"
+
+// The fit rule: lines drawn 24 px apart, 20 px more between cards, starting at 13
+// with 20 px for the last line, must stay above 428.
+inline bool oracle_fits(int lines, int groups)
+{
+    return lines * 24 + (groups > 0 ? (groups - 1) * 20 : 0) + 13 + 20 < 428;
+}
 
 struct OracleBoard {
     std::vector<int> order_list, order_list_now, order_list_old;   // N slots each
@@ -30,7 +38,7 @@ inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_
     const int N = static_cast<int>(t.size());
     for (auto& l : t) l.区分3 = 0;
     for (;;) {
-        int count = 0, gaps = 0, prev = -1;
+        int count = 0, groups = 0, prev = -1;
         for (int i = 0; i < N; ++i) {
             Line& l = t[i];
             const double T = static_cast<double>(l.時間), P = l.お知らせ期間_分;
@@ -38,12 +46,12 @@ inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_
             if (in && l.区分3 != 2) {
                 l.区分3 = 1;
                 ++count;
-                if (prev != -1 && t[prev].区分1 != l.区分1) gaps += 20;
+                if (prev == -1 || t[prev].区分1 != l.区分1) ++groups;
                 prev = i;
             }
             if (s == l.時間 * 60) l.区分4 = 1;
         }
-        if (count * 24 + gaps + 13 + 20 < 428) break;
+        if (oracle_fits(count, groups)) break;
         int lowest = -1;
         for (int i = 0; i < N; ++i)
             if (t[i].区分3 == 1) { lowest = i; break; }

@@ -143,20 +143,21 @@ TEST(Animation, AwakeWindow)
     }
 }
 
-TEST(Animation, EveryStateHasOneOfTheTwentySevenImages)
+TEST(Animation, EveryStateShowsASpriteOfTheTableAndEverySpriteIsShown)
 {
     std::set<int> used;
     for (int state : all_states()) {
         const int image = sprite_of(state);
         ASSERT_GE(image, 0);
-        ASSERT_LT(image, 27);
+        ASSERT_LT(image, sprite_count);
         used.insert(image);
     }
+    EXPECT_EQ(sprite_count, 27);
     EXPECT_EQ(used.size(), 27u);
     EXPECT_EQ(sprite_of(6), sprite_of(8));
     EXPECT_EQ(sprite_of(9), sprite_of(11));
-    EXPECT_STREQ(sprite_files[sprite_of(20)].path, "image/anime/anime4_1_3_ni1.png");
-    EXPECT_STREQ(sprite_files[sprite_of(4)].path, "image/anime/anime3_2_4_f.png");
-    EXPECT_STREQ(sprite_files[sprite_of(5)].path, "image/anime/anime3_2_4_se_f.png");
-    EXPECT_STREQ(sprite_files[sprite_of(36)].path, "image/anime/anime4_1_3_ni14_z3.png");
+    EXPECT_STREQ(sprite_table[sprite_of(20)].path, "image/anime/anime4_1_3_ni1.png");
+    EXPECT_STREQ(sprite_table[sprite_of(4)].path, "image/anime/anime3_2_4_f.png");
+    EXPECT_STREQ(sprite_table[sprite_of(5)].path, "image/anime/anime3_2_4_se_f.png");
+    EXPECT_STREQ(sprite_table[sprite_of(36)].path, "image/anime/anime4_1_3_ni14_z3.png");
 }

@@ -49,7 +49,7 @@ struct BoardRun {
 
 }  // namespace
 
-TEST(Board, WorkedExampleOfTwoReminders)
+TEST(Board, TwoRemindersAppearChimeStackAndGoWhenAcknowledged)
 {
     BoardRun run({{450, 30, 2}, {465, 30, 1}});   // A at 7:30, B at 7:45
     EXPECT_FALSE(run.step(at(7, 29, 59)).chime);
@@ -258,7 +258,7 @@ std::string describe(const LineTable& t)
 
 }  // namespace
 
-TEST(Board, AgreesWithTheLiteralStepsOnRandomDays)
+TEST(Board, AgreesWithTheReferenceBoardStepOnRandomDays)
 {
     std::mt19937 rng(20261218);
     for (int trial = 0; trial < 400; ++trial) {

@@ -9,13 +9,17 @@ const std::string header = "時間,お知らせ期間(分),起床・入眠,ア�
 
 LoadResult load(const std::string& utf8_body) { return load_reminder_file(sjis(header + utf8_body)); }
 
-std::string chars(int n)
+// Characters first to first + count - 1 of one endless mixed text, so that a test can
+// name any stretch of a message: chars(n) is its first n characters.
+std::string chars_from(int first, int count)
 {
     std::string s;
     const char* pool[] = {"あ", "い", "う", "え", "お", "A", "漢"};
-    for (int i = 0; i < n; ++i) s += pool[i % 7];
+    for (int i = first; i < first + count; ++i) s += pool[i % 7];
     return s;
 }
+
+std::string chars(int n) { return chars_from(0, n); }
 
 std::vector<std::string> messages(const LineTable& t)
 {
@@ -26,7 +30,7 @@ std::vector<std::string> messages(const LineTable& t)
 
 }  // namespace
 
-TEST(ReminderFile, WorkedExampleGivesSixLinesInTimeOrder)
+TEST(ReminderFile, ThreeRemindersBecomeSixLinesGroupedInTimeOrder)
 {
     LoadResult r = load("7:30,30,-," + chars(20) + "\n8:00,10,-," + chars(9) + "\n6:00,5,-," + chars(30) + "\n");
     ASSERT_TRUE(r.ok) << r.error;
@@ -45,7 +49,7 @@ TEST(ReminderFile, WorkedExampleGivesSixLinesInTimeOrder)
         EXPECT_EQ(t[i].お知らせ期間_分, want[i].period);
     }
     EXPECT_EQ(t[0].アクション, chars(14));
-    EXPECT_EQ(t[2].アクション, chars(30).substr(chars(28).size()));
+    EXPECT_EQ(t[2].アクション, chars_from(28, 2));
     EXPECT_EQ(t[3].アクション + t[4].アクション, chars(20));
     EXPECT_EQ(wake_sleep_line(r.value), "起床時間： 0 睡眠時間： 0");
 }
@@ -107,10 +111,7 @@ TEST(ReminderFile, MessagesAreCutIntoFourteenCharacterLines)
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.value.lines.size(), c.lines.size());
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
-            EXPECT_EQ(r.value.lines[i].アクション, chars(c.length).substr(
-                                                       chars(14 * static_cast<int>(i)).size(),
-                                                       chars(14 * static_cast<int>(i) + c.lines[i]).size() -
-                                                           chars(14 * static_cast<int>(i)).size()));
+            EXPECT_EQ(r.value.lines[i].アクション, chars_from(14 * static_cast<int>(i), c.lines[i]));
             EXPECT_EQ(r.value.lines[i].区分2, i == 0 ? static_cast<int>(c.lines.size()) : 0);
         }
     }

@@ -10,6 +10,7 @@
 
 #include "app/logic/frame_pass.h"
 #include "board_fixture.h"
+#include "board_oracle.h"
 #include "sim_world.h"
 
 namespace {
@@ -26,7 +27,6 @@ bool covers(const Group& g, std::int64_t m)
     return in(static_cast<double>(m)) || in(static_cast<double>(m + 1440));
 }
 
-bool fits(int lines, int groups) { return lines * 24 + (groups > 0 ? (groups - 1) * 20 : 0) + 33 < 428; }
 
 }  // namespace
 
@@ -113,9 +113,9 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
             ASSERT_EQ(app.file.lines[groups[in_window[k]].first].区分3, 1) << "a pushed-off group is not at the front";
         int lines_kept = 0;
         for (std::size_t k = pushed; k < in_window.size(); ++k) lines_kept += groups[in_window[k]].lines;
-        ASSERT_TRUE(fits(lines_kept, static_cast<int>(in_window.size() - pushed)));
+        ASSERT_TRUE(oracle_fits(lines_kept, static_cast<int>(in_window.size() - pushed)));
         if (pushed > 0) {
-            ASSERT_FALSE(fits(lines_kept + groups[in_window[pushed - 1]].lines,
+            ASSERT_FALSE(oracle_fits(lines_kept + groups[in_window[pushed - 1]].lines,
                               static_cast<int>(in_window.size() - pushed + 1)));
             ++pushed_off_seen;
         }

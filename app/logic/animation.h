@@ -23,11 +23,8 @@ bool is_awake(std::int64_t wakeup_time, std::int64_t sleep_time, std::int64_t m)
 
 int animation_tick(int animation_flg1, bool awake, RandomSource& random);
 
-struct SpriteFile {
-    const char* path;   // below the resource root
-    const char* name;
-};
+// The sprites in loading order (sprite_table, made from assets/art/sprites.txt);
+// sprite_of gives the index in it of the sprite a state shows.
+#include "sprite_table.h"
 
-// The sprite files in loading order; sprite_of gives a state's index in it.
-extern const SpriteFile sprite_files[27];
 int sprite_of(int animation_flg1);

@@ -46,7 +46,7 @@ BoardRequests board_step(LineTable& lines, Board& board, std::int64_t m, std::in
         const bool in_window = in_notice_window(lines[first], m);
         const bool rearm = s == lines[first].時間 * 60;
         for (int l = first; l < first + n; ++l) {
-            lines[l].区分3 = 0;
+            lines[l].区分3 = out_of_window;
             if (rearm) lines[l].区分4 = 1;
         }
         if (in_window) board.groups_in_window.push_back(first);
@@ -68,10 +68,10 @@ BoardRequests board_step(LineTable& lines, Board& board, std::int64_t m, std::in
     board.order_list.clear();
     for (int g = 0; g < n_groups; ++g) {
         const int first = board.groups_in_window[g];
-        const int state = g < kept_from ? 2 : 1;
+        const int state = g < kept_from ? pushed_off : on_board;
         for (int l = first; l < first + lines[first].区分2; ++l) {
             lines[l].区分3 = state;
-            if (state == 1 && lines[l].区分4 == 1) board.order_list.push_back(l);
+            if (state == on_board && lines[l].区分4 == 1) board.order_list.push_back(l);
         }
     }
 

@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "layout.h"
+#include "sprite_table.h"
 
 enum class FontId { Font1, Font3, Font4 };
 
 // The images loaded at start: the character's sprites, then the stop button's two.
 enum ImageId : int {
-    sprite_images = 27,
-    button1_sound_stop_on = sprite_images,   // idle
-    button1_sound_stop_off,                  // hover
+    sprite_images = sprite_count,
+    // The names read backwards, but are the images' own: "_on" is the muted image shown
+    // while the pointer is away, "_off" the bright one shown while it is over the button.
+    button1_sound_stop_on = sprite_images,
+    button1_sound_stop_off,
     image_count
 };
 

@@ -7,7 +7,9 @@
 namespace {
 
 // Draws the button and runs its action while the left button is down over it. It
-// reacts to the button's state as polled, so a held press acts in every pass.
+// reacts to the button's state as polled, so a held press acts in every pass. ic is
+// the image shown while the pointer is away ("inactive"), ac the one while it is over
+// the button ("active").
 template <class Action>
 void button1(Frame& frame, const MouseState& mouse, int x, int y, int w, int h, int ic, int ac, Action action)
 {

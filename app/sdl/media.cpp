@@ -35,7 +35,7 @@ SDL_Surface* load_image(const std::string& relative_path)
 
 void load_images(Media& media)
 {
-    for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(sprite_files[i].path);
+    for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(sprite_table[i].path);
     media.images[button1_sound_stop_on] = load_image("image/button_sound_stop_on2.png");
     media.images[button1_sound_stop_off] = load_image("image/button_sound_stop_off2.png");
 }

@@ -641,11 +641,23 @@ def button_svg(hover):
     return svg_doc(body, 56, 33)
 
 
+def sprite_files():
+    """The file column of sprites.txt, the one table of the sprites, in loading order."""
+    with open(os.path.join(HERE, "sprites.txt")) as fh:
+        rows = [line.split() for line in fh if line.strip() and not line.startswith("#")]
+    return [row[0] for row in rows]
+
+
 def main():
     os.makedirs(ANIME, exist_ok=True)
-    for name, p in poses().items():
+    drawn = poses()
+    files = sprite_files()
+    if sorted(drawn) != sorted(files):
+        raise SystemExit("make_svgs.py: poses() and sprites.txt differ: "
+                         f"{sorted(set(drawn) ^ set(files))}")
+    for name in files:
         with open(os.path.join(ANIME, name + ".svg"), "w") as fh:
-            fh.write(svg_doc(character(p)))
+            fh.write(svg_doc(character(drawn[name])))
     with open(os.path.join(HERE, "icon.svg"), "w") as fh:
         fh.write(icon_svg())
     with open(os.path.join(HERE, "button_sound_stop_on2.svg"), "w") as fh:
