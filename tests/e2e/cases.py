@@ -551,6 +551,9 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     bin_dir, demo_dir, helper, name = argv[1:]
+    if not os.environ.get("LUNEDRA_VERSION"):
+        print("LUNEDRA_VERSION is not set (CTest sets it from the build)", file=sys.stderr)
+        return 2
     try:
         CASES[name](Context(os.path.abspath(bin_dir), os.path.abspath(demo_dir), os.path.abspath(helper)))
     except Exception:

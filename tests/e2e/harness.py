@@ -10,13 +10,18 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402  the project's one way to start an X server
 
 # python3-xlib is imported where it is used, so that listing the cases needs nothing
 # beyond the standard library.
 
-CAPTION = "Lunedra_v0.3.1"
+# The version comes from the build (CTest sets LUNEDRA_VERSION from project()).
+CAPTION = "Lunedra_v" + os.environ.get("LUNEDRA_VERSION", "")
 REMINDER_FILE = "リマインダーテキスト.csv"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # ImageMagick by full path: another `convert`/`import` may come first on PATH.
@@ -224,26 +229,12 @@ class Xvfb:
     parallel cases never race for one."""
 
     def __init__(self, workdir, size="434x614x24"):
-        read_end, write_end = os.pipe()
         self.log = open(os.path.join(workdir, "xvfb.log"), "wb")
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
         try:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = os.read(read_end, 16)  # Xvfb writes the number once it accepts clients
-                if not chunk:
-                    break
-                number += chunk
-        finally:
-            os.close(read_end)
-        if not number.strip().isdigit():
-            self.stop()
+            self.proc, self.name = start_xvfb(size, log=self.log)
+        except RuntimeError:
+            self.log.close()
             raise CaseFailure("Xvfb did not report a display (see %s)" % self.log.name)
-        self.name = ":" + number.strip().decode()
         from Xlib import display as xdisplay
         self.x = xdisplay.Display(self.name)
 
@@ -253,13 +244,7 @@ class Xvfb:
                 self.x.close()
         except Exception:
             pass
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
+        stop_xvfb(self.proc)
         self.log.close()
 
 

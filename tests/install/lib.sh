@@ -57,17 +57,12 @@ install_into() {
 
 # Starts a private X server, points DISPLAY at it and leaves its pid in $xvfb_pid.
 start_xvfb() {
-    local ready=$scratch/display.$BASHPID.$RANDOM i
-    Xvfb -displayfd 3 -screen 0 640x720x24 -nolisten tcp 3>"$ready" 2>"$ready.log" &
-    local pid=$!
+    local pid display
+    read -r pid display < <(python3 "$LUNEDRA_SOURCE/scripts/lib/xvfb.py" start --size 640x720x24) ||
+        fail "Xvfb did not start"
+    [ -n "$display" ] || fail "Xvfb gave no display number"
     started+=("$pid")
-    for ((i = 0; i < 300; i++)); do
-        [ -s "$ready" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$ready.log")"
-        sleep 0.1
-    done
-    [ -s "$ready" ] || fail "Xvfb gave no display number"
-    DISPLAY=:$(head -n1 "$ready")
+    DISPLAY=$display
     export DISPLAY
     xvfb_pid=$pid
 }
