@@ -55,13 +55,15 @@ add_custom_target(icons ALL DEPENDS ${icon_files})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/art/icon.svg DESTINATION share/icons/hicolor/scalable/apps RENAME lunedra.svg)
 
 install(TARGETS lunedra dawnbell RUNTIME DESTINATION bin)
+# lunedra-setup's helper, found from its own place as ../libexec/lunedra.
+install(TARGETS lunedra-reminders RUNTIME DESTINATION libexec/lunedra)
 if(LUNEDRA_DEBIAN)
   # As dh_strip does: no symbols, and neither the compiler's .comment nor .note.
   find_program(LUNEDRA_STRIP NAMES ${CMAKE_STRIP} strip REQUIRED)
   install(CODE "
-    foreach(program lunedra dawnbell)
+    foreach(program bin/lunedra bin/dawnbell libexec/lunedra/lunedra-reminders)
       execute_process(COMMAND \"${LUNEDRA_STRIP}\" --remove-section=.comment --remove-section=.note --strip-unneeded
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\" RESULT_VARIABLE status)
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR \"strip \${program} failed\")
       endif()
