@@ -126,23 +126,28 @@ endif()
 find_program(PRECONV preconv REQUIRED)
 set(man ${CMAKE_BINARY_DIR}/man)
 set(man_pages ${man}/lunedra.1 ${man}/lunedra-setup.1 ${man}/dawnbell.1)
+# The Japanese page, for readers whose locale is Japanese (man looks in man/ja first).
+set(man_ja ${man}/ja/lunedra.1)
 set(man_commands
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${man}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${man} ${man}/ja
   COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 > ${man}/lunedra.1
+  COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.ja.1 > ${man_ja}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1 ${man})
 if(LUNEDRA_MAN_GZIP)
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  foreach(page ${man_pages})
+  foreach(page ${man_pages} ${man_ja})
     list(APPEND man_commands COMMAND ${GZIP_PROGRAM} -9nf ${page})
   endforeach()
   list(TRANSFORM man_pages APPEND .gz)
+  set(man_ja ${man_ja}.gz)
 endif()
-add_custom_command(OUTPUT ${man_pages} ${man_commands}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1
-          ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1
+add_custom_command(OUTPUT ${man_pages} ${man_ja} ${man_commands}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 ${CMAKE_SOURCE_DIR}/packaging/lunedra.ja.1
+          ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1
   VERBATIM)
-add_custom_target(manpages ALL DEPENDS ${man_pages})
+add_custom_target(manpages ALL DEPENDS ${man_pages} ${man_ja})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${man_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
 # The Debian package: scripts/package-deb configures with /usr, LUNEDRA_FONT_LINK=ON and
 # LUNEDRA_MAN_GZIP=ON, then runs cpack -G DEB.

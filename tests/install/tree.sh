@@ -100,4 +100,12 @@ for name in lunedra lunedra-setup dawnbell; do
     cmp -s "$scratch/source.txt" "$scratch/man.txt" || fail "man $name differs from packaging/lunedra.1: $(diff "$scratch/source.txt" "$scratch/man.txt" | head)"
 done
 grep -q "リマインダーテキスト.csv" "$scratch/man.txt" || fail "the man page lost its Japanese"
+# A Japanese reader gets the Japanese page, which formats as cleanly, but for the
+# lines groff cannot break: it breaks Japanese text only at spaces and punctuation.
+page_ja="$prefix/share/man/ja/man1/lunedra.1"
+report=$(groff -k -man -Tutf8 -z -ww -Wbreak "$page_ja" 2>&1) && [ -z "$report" ] || fail "groff lunedra.1 (ja): $report"
+env -u LC_ALL LANG=ja_JP.UTF-8 MANPATH="$prefix/share/man" MANWIDTH=80 man lunedra >"$scratch/man-ja.txt" 2>"$scratch/man.err" ||
+    fail "man lunedra under ja_JP.UTF-8: $(cat "$scratch/man.err")"
+grep -q "^名前$" "$scratch/man-ja.txt" || fail "ja_JP.UTF-8 does not get the Japanese page"
+grep -q "lunedra-setup --autostart" "$scratch/man-ja.txt" || fail "the Japanese page lacks --autostart"
 echo "installed tree as expected: $(wc -l <"$scratch/actual") files"
