@@ -93,6 +93,20 @@ std::vector<std::pair<int, int>> shown(const Line& line)
     return runs;
 }
 
+// Terminal columns of a text: two for the wide characters of Japanese, one for the rest,
+// so that the timeline stays aligned in every language.
+int columns(const std::string& text)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n += len >= 3 ? 2 : 1;
+        i += len;
+    }
+    return n;
+}
+
 int check(const std::string& path)
 {
     const ReminderFile file = load_or_die(read_or_die(path));
@@ -122,7 +136,7 @@ int check(const std::string& path)
                 when += clock_text(from) + "-" + clock_text(to % 1440);
             }
         }
-        std::printf("  %-11s  %s\n", when.c_str(), card.message.c_str());
+        std::printf("  %s%*s  %s\n", when.c_str(), std::max(0, 11 - columns(when)), "", card.message.c_str());
     }
     return 0;
 }
