@@ -144,3 +144,19 @@ env -u XDG_DATA_HOME HOME="$home" PATH="$scratch/desktop:$PATH" "$setup" --open 
 [ "$(cat "$scratch/opened")" = "$home/.local/share/lunedra" ] || fail "--open opened $(cat "$scratch/opened")"
 [ -f "$home/.local/share/lunedra/$reminder_file" ] || fail "--open did not make the folder"
 echo "ok: --open"
+
+# From the menu's action the reason reaches the desktop too.
+cat >"$scratch/desktop/notify-send" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$scratch/notified"
+EOF
+chmod +x "$scratch/desktop/notify-send"
+dir=$scratch/menu-edit
+"$setup" "$dir" >/dev/null
+status=0
+env VISUAL="$scratch/editors/heart" PATH="$scratch/desktop:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" >/dev/null 2>&1 </dev/null || status=$?
+[ "$status" -eq 1 ] || fail "menu edit: status $status"
+grep -qxF "The reminders were not saved" "$scratch/notified" || fail "menu edit: notified $(cat "$scratch/notified")"
+grep -qxF "$reminder_file line 10: \"♡\" cannot be written in Shift_JIS" "$scratch/notified" ||
+    fail "menu edit: the reason is not in the notification: $(cat "$scratch/notified")"
+echo "ok: a failed edit from the menu is shown on the desktop"
