@@ -149,8 +149,8 @@ add_custom_target(manpages ALL DEPENDS ${man_pages} ${man_ja})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${man_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
-# The Debian package: scripts/package-deb configures with /usr, LUNEDRA_FONT_LINK=ON and
-# LUNEDRA_MAN_GZIP=ON, then runs cpack -G DEB.
+# The Debian package: scripts/package-deb configures with /usr, Debian's build flags,
+# LUNEDRA_FONT_LINK=ON, LUNEDRA_MAN_GZIP=ON and LUNEDRA_DEBIAN=ON, then runs cpack -G DEB.
 set(LUNEDRA_MAINTAINER "Lunedra maintainers <maintainers@users.noreply.c-seed-b82b1a82.example>"
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
@@ -181,5 +181,6 @@ read from a Shift_JIS CSV file in its working folder. A reminder chimes when
 it appears and is acknowledged with a click; at the wake-up time the
 companion program dawnbell plays a wake-up clip.
 
-lunedra-setup prepares a working folder from the installed examples.")
+lunedra-setup prepares a working folder from the installed examples, starts
+Lunedra at login, and checks and edits the reminder file as UTF-8.")
 include(CPack)
