@@ -20,13 +20,14 @@ while read -r _ _ path; do
     share/lunedra/examples/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/examples/} ;;
     share/lunedra/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/} ;;
     share/man/man1/lunedra.1) continue ;; # re-encoded; compared as formatted below
-    bin/lunedra-setup | share/applications/* | share/man/man1/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
+    bin/lunedra-setup | share/applications/* | share/man/man1/* | share/doc/lunedra/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
+    share/icons/hicolor/scalable/apps/lunedra.svg) from=$LUNEDRA_SOURCE/assets/art/icon.svg ;;
     *) continue ;;
     esac
     cmp -s "$from" "$prefix/$path" || fail "$path is not a copy of $from"
 done <"$scratch/actual"
 
-for size in 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/lunedra.png"
     got=$(/usr/bin/python3 -c '
 import struct, sys
@@ -47,6 +48,44 @@ read -r program _ <<<"$(key Exec)"
 [ -f "$prefix/share/icons/hicolor/48x48/apps/$(key Icon).png" ] || fail "Icon names $(key Icon), which has no icon"
 key Categories | tr ';' '\n' | grep -qx Utility || fail "Categories lack Utility"
 key Categories | tr ';' '\n' | grep -qx Clock || fail "Categories lack Clock"
+# Each action runs the installed lunedra-setup with an option it knows, and has a
+# Japanese name like the entry itself.
+for action in open-folder edit-reminders; do
+    block=$(sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$entry")
+    read -r program option _ <<<"$(sed -n 's/^Exec=//p' <<<"$block")"
+    [ "$program" = lunedra-setup ] || fail "action $action runs $program"
+    grep -qF -- "  $option " <<<"$("$prefix/bin/lunedra-setup" --help)" || fail "action $action: lunedra-setup has no $option"
+    grep -q '^Name\[ja\]=.' <<<"$block" || fail "action $action has no Japanese name"
+done
+
+# Software centres read the AppStream file; it must validate, name the desktop entry
+# that was installed and list the release this is.
+metainfo="$prefix/share/metainfo/lunedra.metainfo.xml"
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+/usr/bin/python3 - "$metainfo" "$LUNEDRA_VERSION" "$LUNEDRA_SOURCE/packaging/changelog" <<'PY' || fail "$metainfo does not match the install"
+import subprocess, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+assert root.findtext("launchable") == "lunedra.desktop", "launchable"
+for tag in ("name", "summary"):
+    assert [e for e in root.findall(tag) if e.get(lang) is None], "no English " + tag
+assert [e for e in root.findall("summary") if e.get(lang) == "ja"], "no Japanese summary"
+assert [p for p in root.findall("description/p") if p.get(lang) == "ja"], "no Japanese description"
+assert root.find("content_rating") is not None, "no content rating"
+assert root.find("screenshots/screenshot/image").text.endswith("/docs/screenshot.png"), "screenshot"
+releases = [(r.get("version"), r.get("date")) for r in root.findall("releases/release")]
+log = subprocess.run(["dpkg-parsechangelog", "-l", sys.argv[3], "--all", "-S", "Version"],
+                     capture_output=True, text=True, check=True).stdout.split()
+assert [v for v, _ in releases] == log, "releases %s, changelog %s" % (releases, log)
+assert releases[0][0] == sys.argv[2], "newest release %s, not %s" % (releases[0][0], sys.argv[2])
+PY
+
+# The copyright file is in Debian's machine-readable format and covers the font.
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$prefix/share/doc/lunedra/copyright" ||
+    fail "copyright is not in the machine-readable format"
+for license in Expat CC-BY-4.0 OFL-1.1; do
+    grep -qx "License: $license" "$prefix/share/doc/lunedra/copyright" || fail "copyright lacks the text of $license"
+done
 
 page="$prefix/share/man/man1/lunedra.1"
 for check in "groff -man -Tutf8 -z -ww" "groff -k -man -Tutf8 -z -ww"; do
@@ -61,4 +100,12 @@ for name in lunedra lunedra-setup dawnbell; do
     cmp -s "$scratch/source.txt" "$scratch/man.txt" || fail "man $name differs from packaging/lunedra.1: $(diff "$scratch/source.txt" "$scratch/man.txt" | head)"
 done
 grep -q "リマインダーテキスト.csv" "$scratch/man.txt" || fail "the man page lost its Japanese"
+# A Japanese reader gets the Japanese page, which formats as cleanly, but for the
+# lines groff cannot break: it breaks Japanese text only at spaces and punctuation.
+page_ja="$prefix/share/man/ja/man1/lunedra.1"
+report=$(groff -k -man -Tutf8 -z -ww -Wbreak "$page_ja" 2>&1) && [ -z "$report" ] || fail "groff lunedra.1 (ja): $report"
+env -u LC_ALL LANG=ja_JP.UTF-8 MANPATH="$prefix/share/man" MANWIDTH=80 man lunedra >"$scratch/man-ja.txt" 2>"$scratch/man.err" ||
+    fail "man lunedra under ja_JP.UTF-8: $(cat "$scratch/man.err")"
+grep -q "^名前$" "$scratch/man-ja.txt" || fail "ja_JP.UTF-8 does not get the Japanese page"
+grep -q "lunedra-setup --autostart" "$scratch/man-ja.txt" || fail "the Japanese page lacks --autostart"
 echo "installed tree as expected: $(wc -l <"$scratch/actual") files"
