@@ -1,22 +1,66 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-Result<std::string> read_whole_file(const std::string& path)
+namespace {
+
+std::string not_regular(mode_t mode)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const char* kind = S_ISFIFO(mode)  ? "a FIFO"
+                       : S_ISCHR(mode) ? "a character device"
+                       : S_ISBLK(mode) ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "of an unknown kind";
+    return std::string("not a regular file but ") + kind;
+}
+
+std::string size_text(std::size_t bytes)
+{
+    if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return failure(std::strerror(errno));
-    std::string bytes;
-    char buf[65536];
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        return failure(std::strerror(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return failure(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : not_regular(st.st_mode));
+    }
+    const std::string too_large = "larger than " + size_text(max_bytes);
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        close(fd);
+        return failure(too_large);
+    }
+    // Sized once from fstat and read straight into place: no second copy, and no
+    // doubling growth that would leave the peak at twice the file. A file that grows
+    // meanwhile is read on, up to one byte past the limit.
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        if (have == bytes.size()) {
+            if (have > max_bytes) break;
+            bytes.resize(std::min(max_bytes + 1, have + std::max<std::size_t>(have / 8, 65536)));
+        }
+        const ssize_t n = read(fd, &bytes[have], bytes.size() - have);
         if (n > 0) {
-            bytes.append(buf, static_cast<std::size_t>(n));
+            have += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -26,6 +70,9 @@ Result<std::string> read_whole_file(const std::string& path)
         }
     }
     close(fd);
+    if (have > max_bytes) return failure(too_large);
+    bytes.resize(have);
+    bytes.shrink_to_fit();
     return success(std::move(bytes));
 }
 

@@ -9,26 +9,37 @@
 #include <string_view>
 #include <vector>
 
-struct CsvRecord {
-    int line = 0;               // physical line (from 1) on which the record starts
-    std::size_t first = 0;      // its cells are cells[first] to cells[first + count - 1]
-    std::size_t count = 0;
-};
+// Reads one record at a time, so that a large file is never held as all of its cells
+// at once: the reader keeps only the cells of the record it has just read.
+class CsvReader {
+public:
+    // The text must outlive the reader and the views it hands out.
+    explicit CsvReader(std::string_view text) : text_(text) {}
 
-// The cells are views into the parsed text, or into `unescaped` for the few cells whose
-// doubled quotes had to be undone; the text must outlive the result.
-struct CsvResult {
-    bool ok = false;
-    std::vector<CsvRecord> records;
-    std::vector<std::string_view> cells;
-    std::deque<std::string> unescaped;
-    int error_line = 0;         // when not ok: the line of the record with the fault
-    std::string error;          // when not ok
+    // Reads the next record. False at the end of the text, and on a fault, after which
+    // failed() is true and error() and error_line() say what and where.
+    bool next();
 
-    std::string_view cell(const CsvRecord& r, std::size_t column) const
+    int line() const { return line_of_record_; }   // physical line (from 1) where it starts
+    std::size_t size() const { return cells_.size(); }
+    // A view into the text, or into the reader for a cell whose doubled quotes had to
+    // be undone; valid until the next call of next(). Beyond the last cell: empty.
+    std::string_view cell(std::size_t column) const
     {
-        return column < r.count ? cells[r.first + column] : std::string_view();
+        return column < cells_.size() ? cells_[column] : std::string_view();
     }
-};
 
-CsvResult parse_csv(std::string_view text);
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    int error_line() const { return error_line_; }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+    int line_of_record_ = 0;
+    std::vector<std::string_view> cells_;
+    std::deque<std::string> unescaped_;
+    std::string error_;
+    int error_line_ = 0;
+};

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "csv.h"
+#include "layout.h"
 #include "shift_jis.h"
 
 namespace {
@@ -41,12 +42,48 @@ int line_at(std::string_view bytes, std::size_t offset)
     return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
 }
 
+// Whether the bytes are well-formed UTF-8 with at least one character beyond ASCII, or
+// begin with UTF-8's byte-order mark: what a spreadsheet saves as "CSV UTF-8", and the
+// likeliest reason why a reminder file is not Shift_JIS.
+bool looks_like_utf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
+    bool beyond_ascii = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        std::uint32_t code = c & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            code = code << 6 | (b & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return beyond_ascii;
+}
+
+const char* const utf8_hint =
+    "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
+    "or iconv -f UTF-8 -t SHIFT_JIS)";
+
 std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
 {
     std::string where = "line " + std::to_string(line_at(bytes, d.offset)) + ": ";
     bool two = d.bad_bytes.size() == 2;
     if (d.truncated)
-        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")";
+        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")" +
+               (looks_like_utf8(bytes) ? utf8_hint : "");
     std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
                       (two ? " are" : " is") + " not Shift_JIS";
     // Windows reads the user-defined area as private-use characters, which show as nothing.
@@ -55,6 +92,7 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
         msg += " (a Windows user-defined character)";
     else if (!d.cp932_char.empty())
         msg += " (a Windows-only character, " + d.cp932_char + ")";
+    if (looks_like_utf8(bytes)) msg += utf8_hint;
     return msg;
 }
 
@@ -211,29 +249,47 @@ std::string missing(const char* name) { return std::string("has no column ") + q
 
 std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
+// The header row, kept as strings: the reader's views last only until its next record.
+struct Header {
+    std::vector<std::string> names;
+};
+
 // A column counts only when some data row has a value in it; the first such column
 // with the header wins. A value beyond the header's last column is refused, since it
-// is almost always a message with an unquoted comma.
-Result<Columns> find_columns(const CsvResult& csv)
+// is almost always a message with an unquoted comma. A fault of the CSV itself
+// anywhere in the file comes first, so the whole file is read before any other fault
+// is named.
+Result<Columns> find_columns(std::string_view text)
 {
-    const CsvRecord& header_row = csv.records.front();
-    const std::size_t width = header_row.count;
+    CsvReader csv(text);
+    if (!csv.next()) {
+        if (csv.failed()) return failure(at_line(csv.error_line(), csv.error()));
+        return failure("is empty: its first row must name the columns");
+    }
+    Header header;
+    for (std::size_t c = 0; c < csv.size(); ++c) header.names.emplace_back(csv.cell(c));
+    const std::size_t width = header.names.size();
     std::vector<bool> has_value(width, false);
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        const CsvRecord& rec = csv.records[r];
-        for (std::size_t c = 0; c < rec.count; ++c) {
-            const std::string_view value = csv.cell(rec, c);
+    std::string beyond;   // the first value beyond the last column, if any
+    while (csv.next()) {
+        for (std::size_t c = 0; c < csv.size(); ++c) {
+            const std::string_view value = csv.cell(c);
             if (value.empty()) continue;
-            if (c >= width)
-                return failure(at_line(rec.line, "cell " + std::to_string(c + 1) + " " + quoted(value) +
+            if (c >= width) {
+                if (beyond.empty())
+                    beyond = at_line(csv.line(), "cell " + std::to_string(c + 1) + " " + quoted(value) +
                                                      " lies beyond the last column " +
-                                                     "(a comma in a message needs the message in double quotes)"));
+                                                     "(a comma in a message needs the message in double quotes)");
+                continue;
+            }
             has_value[c] = true;
         }
     }
+    if (csv.failed()) return failure(at_line(csv.error_line(), csv.error()));
+    if (!beyond.empty()) return failure(beyond);
     auto column = [&](const char* name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < width; ++c)
-            if (csv.cell(header_row, c) == name && has_value[c]) return c;
+            if (header.names[c] == name && has_value[c]) return c;
         return std::nullopt;
     };
     auto time = column(col_time);
@@ -243,30 +299,50 @@ Result<Columns> find_columns(const CsvResult& csv)
     return success(Columns{*time, *period, column(col_marker), column(col_message)});
 }
 
-// The rows that count, in file order: the wake-up time and bedtime set, every message
-// cut into lines. A row counts when it has both a time and a period.
+// Lines a single reminder may have and still fit on the board, by the board's own fit
+// rule: a longer one is pushed off as soon as it opens, and never shows.
+constexpr std::size_t board_lines = (Pos_y_comment_limit - Pos_y_comment - 20 - 1) / comment_gap;
+
+// The rows that count, in file order, with the number of lines of each message. A row
+// counts when it has both a time and a period.
 struct Rows {
     std::vector<Entry> entries;
-    std::vector<std::string> cut;   // the lines of every entry, in file order
+    std::size_t line_count = 0;     // of all entries together
+    int first_too_long_line = 0;    // the file line of the first message too long for the board
+    std::size_t first_too_long = 0; // its line count
+    std::size_t too_long = 0;       // how many such messages
 };
 
-Result<Rows> read_rows(const CsvResult& csv, const Columns& col, ReminderFile& file)
+std::size_t characters(std::string_view s)
+{
+    std::size_t n = 0;
+    for (char b : s) n += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    return n;
+}
+
+bool is_entry(const CsvReader& csv, const Columns& col)
+{
+    return !csv.cell(col.time).empty() && !csv.cell(col.period).empty();
+}
+
+// Checks every entry and sets the wake-up time and the bedtime; the messages are cut
+// later, once their number of lines is known, so that the table is allocated once.
+Result<Rows> read_rows(std::string_view text, const Columns& col, ReminderFile& file)
 {
     Rows rows;
-    rows.entries.reserve(csv.records.size());
-    rows.cut.reserve(csv.records.size() * 2);
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        const CsvRecord& rec = csv.records[r];
-        const std::string_view t = csv.cell(rec, col.time);
-        const std::string_view p = csv.cell(rec, col.period);
-        if (t.empty() || p.empty()) continue;
+    CsvReader csv(text);
+    csv.next();   // the header
+    while (csv.next()) {
+        if (!is_entry(csv, col)) continue;
+        const std::string_view t = csv.cell(col.time);
+        const std::string_view p = csv.cell(col.period);
         if (!col.marker) return failure(missing(col_marker));
         if (!col.message) return failure(missing(col_message));
         auto minute = minute_of_day(t);
-        if (!minute) return failure(at_line(rec.line, std::string(col_time) + " " + quoted(t) + " is not hours:minutes"));
+        if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(t) + " is not hours:minutes"));
         auto period = period_number(p);
-        if (!period) return failure(at_line(rec.line, std::string(col_period) + " " + quoted(p) + " is not a number"));
-        const std::string_view marker = csv.cell(rec, *col.marker);
+        if (!period) return failure(at_line(csv.line(), std::string(col_period) + " " + quoted(p) + " is not a number"));
+        const std::string_view marker = csv.cell(*col.marker);
         if (marker == "起床") file.wakeup_time = *minute;
         if (marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
@@ -274,33 +350,70 @@ Result<Rows> read_rows(const CsvResult& csv, const Columns& col, ReminderFile& f
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        // Cut while the file is read in order: walking the messages in time order would
-        // jump all over the text.
-        const std::size_t first = rows.cut.size();
-        cut_message(csv.cell(rec, *col.message), rows.cut);
-        rows.entries.push_back({*minute, *period, first, rows.cut.size() - first});
+        const std::size_t count = (characters(csv.cell(*col.message)) + Text_line - 1) / Text_line;
+        if (count > board_lines && rows.too_long++ == 0) {
+            rows.first_too_long_line = csv.line();
+            rows.first_too_long = count;
+        }
+        rows.entries.push_back({*minute, *period, 0, count});
+        rows.line_count += count;
     }
     return success(std::move(rows));
 }
 
 // The line table: entries in time order, each entry's lines together, the group's
-// first line carrying the count.
-LineTable build_table(Rows& rows)
+// first line carrying the count. The messages are cut in file order, where reading
+// the text runs straight through it, into a table allocated once; the lines are then
+// moved into time order in place.
+LineTable build_table(std::string& text, const Columns& col, Rows& rows)
 {
-    sort_by_minute(rows.entries);
     LineTable lines;
-    lines.reserve(rows.cut.size());
+    lines.reserve(std::max<std::size_t>(rows.line_count, 1));
+    {
+        CsvReader csv(text);
+        csv.next();   // the header
+        std::size_t e = 0;
+        std::vector<std::string> cut;
+        while (csv.next()) {
+            if (!is_entry(csv, col)) continue;
+            Entry& entry = rows.entries[e++];
+            entry.first_line = lines.size();
+            cut.clear();
+            cut_message(csv.cell(*col.message), cut);
+            for (std::string& slice : cut) {
+                Line line;
+                line.時間 = entry.minute;
+                line.お知らせ期間_分 = entry.period;
+                line.アクション = std::move(slice);
+                lines.push_back(std::move(line));
+            }
+        }
+    }
+    std::string().swap(text);   // the decoded text is no longer needed
+
+    sort_by_minute(rows.entries);
+    // Where every line goes, then a walk along the cycles of that permutation.
+    std::vector<std::uint32_t> to(lines.size());
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < rows.entries.size(); ++index) {
+        const Entry& e = rows.entries[index];
+        for (std::size_t k = 0; k < e.line_count; ++k) to[e.first_line + k] = static_cast<std::uint32_t>(next++);
+    }
+    for (std::size_t i = 0; i < to.size(); ++i)
+        while (to[i] != i) {
+            const std::uint32_t j = to[i];
+            std::swap(lines[i], lines[j]);
+            std::swap(to[i], to[j]);
+        }
+    std::vector<std::uint32_t>().swap(to);
+    std::size_t first = 0;
     for (std::size_t index = 0; index < rows.entries.size(); ++index) {
         const Entry& e = rows.entries[index];
         for (std::size_t k = 0; k < e.line_count; ++k) {
-            Line line;
-            line.時間 = e.minute;
-            line.区分1 = static_cast<int>(index);
-            line.区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
-            line.お知らせ期間_分 = e.period;
-            line.アクション = std::move(rows.cut[e.first_line + k]);
-            lines.push_back(std::move(line));
+            lines[first + k].区分1 = static_cast<int>(index);
+            lines[first + k].区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
         }
+        first += e.line_count;
     }
     if (lines.empty()) lines.push_back(placeholder_line());
     return lines;
@@ -318,19 +431,48 @@ Line placeholder_line()
     return placeholder;
 }
 
+namespace {
+
+// One warning for all messages too long for the board, naming the first, so that a
+// file full of them does not flood standard error.
+std::string too_long_warning(const Rows& rows)
+{
+    std::string w = at_line(rows.first_too_long_line,
+                            "the message takes " + std::to_string(rows.first_too_long) + " lines, but the board shows " +
+                                std::to_string(board_lines) + " at most: it will never be shown");
+    if (rows.too_long > 1) w += " (and " + std::to_string(rows.too_long - 1) + " more messages like it)";
+    return w;
+}
+
+// A NUL byte is never text, and no spreadsheet writes one; left in a cell it would cut
+// the message wherever the text is handled as a C string.
+std::optional<int> nul_line(std::string_view bytes)
+{
+    const std::size_t at = bytes.find('\0');
+    if (at == std::string_view::npos) return std::nullopt;
+    return line_at(bytes, at);
+}
+
+}  // namespace
+
 LoadResult load_reminder_file(std::string_view bytes)
 {
+    if (bytes.size() > reminder_file_max_bytes)
+        return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+    if (auto line = nul_line(bytes)) return failure(at_line(*line, "a NUL byte (00) stands in a cell: a reminder file holds text only"));
     ShiftJisResult decoded = decode_shift_jis(bytes);
     if (!decoded.ok) return failure(decode_error(bytes, decoded));
-    CsvResult csv = parse_csv(decoded.text);
-    if (!csv.ok) return failure(at_line(csv.error_line, csv.error));
-    if (csv.records.empty()) return failure("is empty: its first row must name the columns");
-    Result<Columns> columns = find_columns(csv);
-    if (!columns.ok) return failure(columns.error);
+    // The text is read three times, a record at a time: for its columns, for its rows,
+    // and for the messages; no pass keeps more than the record it is reading.
+    Result<Columns> columns = find_columns(decoded.text);
+    // A UTF-8 file can pass for Shift_JIS by chance (after a byte-order mark, say);
+    // then its headers are what do not match.
+    if (!columns.ok) return failure(columns.error + (columns.error.rfind("has no column", 0) == 0 && looks_like_utf8(bytes) ? utf8_hint : ""));
     ReminderFile file;
-    Result<Rows> rows = read_rows(csv, columns.value, file);
+    Result<Rows> rows = read_rows(decoded.text, columns.value, file);
     if (!rows.ok) return failure(rows.error);
-    file.lines = build_table(rows.value);
+    file.lines = build_table(decoded.text, columns.value, rows.value);
+    if (rows.value.too_long > 0) file.warnings.push_back(too_long_warning(rows.value));
     return success(std::move(file));
 }
 

@@ -140,10 +140,11 @@ int main(int, char**)
     prepare_images_for(screen, media);
 
     if (!entry_exists(reminder_file_name)) gameQuit();
-    Result<std::string> bytes = read_whole_file(reminder_file_name);
+    Result<std::string> bytes = read_whole_file(reminder_file_name, reminder_file_max_bytes);
     if (!bytes.ok) die("%s: cannot be read: %s", reminder_file_name, bytes.error.c_str());
     LoadResult loaded = load_reminder_file(bytes.value);
     if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
+    for (const std::string& w : loaded.value.warnings) warn("%s %s", reminder_file_name, w.c_str());
     say(wake_sleep_line(loaded.value));
     say(format_line_table(loaded.value.lines));
 
