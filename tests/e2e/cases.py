@@ -428,6 +428,31 @@ def window_across_midnight(ctx):
         wait_board(run, cards_stacked(["今から"], ["夜更かし注意"]))
 
 
+SYMBOLS_CARD = "【重要】※薬→水♪ｱｲｳｴｵ"   # 14 characters: one line
+MPLUS_ORIGINAL = "/usr/share/fonts/opentype/mplus/Mplus1-Light.otf"
+
+
+@case("symbols_and_half_width_katakana")
+def symbols_and_half_width_katakana(ctx):
+    # Characters that M+ 1 alone has no glyph for: every one is drawn, none as a box.
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,朝", "9:00,30,," + SYMBOLS_CARD))
+        run.start("2026-12-18 09:00:10", audio="dummy")
+        run.find_window()
+        img = wait_board(run, [card(FIRST_TEXT_Y, SYMBOLS_CARD)])
+        # Each character on its own, against the font's empty box (.notdef, here for a
+        # private-use character no font has): no character may look like it.
+        box = run.render(40, 40, COLOR1, [("text", 17, 0, 0, BACKCOLOR, "\ue000")])
+        for ch in SYMBOLS_CARD:
+            glyph = run.render(40, 40, COLOR1, [("text", 17, 0, 0, BACKCOLOR, ch)])
+            check(h.region_difference(glyph, 0, 0, box, 0, 0, 40, 40)[0] > 0, "%s is drawn as a box" % ch)
+        # And the card is not what the font without the merged glyphs would show.
+        boxes = run.render(img.width, img.height, COLOR1, [("text", 17, TEXT_X, FIRST_TEXT_Y, BACKCOLOR, SYMBOLS_CARD)],
+                           font=MPLUS_ORIGINAL)
+        differing, _ = h.region_difference(img, 174, FIRST_TEXT_Y - 1, boxes, 174, FIRST_TEXT_Y - 1, 244, 24)
+        check(differing > 100, "the card looks like boxes: %d pixels differ" % differing)
+
+
 # ------------------------------------------------------------------ the clock panel
 
 # Each row: the frozen time, then date, weekday, marker and time as the panel shows them.
