@@ -1,8 +1,8 @@
 // Reading the reminder file: Shift_JIS bytes in memory to the line table, for files of
 // one thousand to one million rows. Generation is outside the timed loop.
 //
-// `bench_load --peak FILE` instead reads FILE as Lunedra does at start (the file read
-// whole, then loaded) and prints the memory this took: the peak resident size above
+// `bench_load --peak FILE` instead loads FILE as Lunedra does at start (read in pieces
+// from the open file) and prints the memory this took: the peak resident size above
 // what the process held before, and what stays resident with the table.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 
 #include "app/logic/reminder_file.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "reminder_rows.h"
 
 namespace {
@@ -66,25 +67,27 @@ int peak_of_load(const char* path)
     // Writing 5 to clear_refs starts the peak afresh from the present size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kib("VmRSS");
-    std::size_t size = 0, lines = 0;
+    std::size_t lines = 0;
     {
-        Result<std::string> bytes = read_whole_file(path, reminder_file_max_bytes);
-        if (!bytes.ok) {
-            std::fprintf(stderr, "%s: cannot be read: %s\n", path, bytes.error.c_str());
+        Result<FileSource> file = open_file_source(path, reminder_file_max_bytes);
+        if (!file.ok) {
+            std::fprintf(stderr, "%s: cannot be read: %s\n", path, file.error.c_str());
             return 1;
         }
-        size = bytes.value.size();
-        LoadResult r = load_reminder_file(bytes.value);
+        LoadResult r = load_reminder_file(file.value);
         if (!r.ok) {
             std::fprintf(stderr, "%s %s\n", path, r.error.c_str());
             return 1;
         }
         lines = r.value.lines.size();
-        // What stays with the table once the bytes are gone, as in Lunedra.
-        bytes.value = std::string();
-        const long kept = status_kib("VmRSS") - before;
         const long peak = status_kib("VmHWM") - before;
-        const double mib = static_cast<double>(size) / (1 << 20);
+        // What stays with the table, once the file is closed and the freed memory given
+        // back, as Lunedra does after its load.
+        file.value = FileSource();
+        release_free_memory();
+        const long kept = status_kib("VmRSS") - before;
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const double mib = static_cast<double>(in.tellg()) / (1 << 20);
         std::printf("%.1f MiB, %zu table lines: peak %.1f MiB (%.2f x the file), kept %.1f MiB (%.2f x)\n", mib,
                     lines, peak / 1024.0, peak / 1024.0 / mib, kept / 1024.0, kept / 1024.0 / mib);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "byte_source.h"
 #include "result.h"
 
 // A file mapped read-only into memory for the rest of the run.
@@ -20,3 +21,25 @@ Result<MappedFile> map_file(const std::string& path);
 // waited on, and the read stops past the limit, so a file that grows or misstates its
 // size cannot make memory grow with it.
 Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes);
+
+// A regular file of at most max_bytes, opened and checked as read_whole_file does, to
+// be read piece by piece (ByteSource) instead of whole. Reading past the limit (a
+// file that grows meanwhile) fails.
+class FileSource : public ByteSource {
+public:
+    FileSource() = default;
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
+    ~FileSource() override;
+    bool rewind() override;
+    std::size_t read(char* into, std::size_t room) override;
+    const std::string& error() const override { return error_; }
+
+private:
+    friend Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);
+    int fd_ = -1;
+    std::size_t max_bytes_ = 0;
+    std::size_t at_ = 0;
+    std::string error_;
+};
+Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);

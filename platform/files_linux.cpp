@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,9 +28,9 @@ std::string size_text(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes)
+// Opens a regular file of at most max_bytes without blocking, checked on the open
+// descriptor; the descriptor, or why not.
+Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::size_t& size)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return failure(std::strerror(errno));
@@ -43,15 +44,27 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
         close(fd);
         return failure(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : not_regular(st.st_mode));
     }
-    const std::string too_large = "larger than " + size_text(max_bytes);
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         close(fd);
-        return failure(too_large);
+        return failure("larger than " + size_text(max_bytes));
     }
+    size = static_cast<std::size_t>(st.st_size);
+    return success(fd);
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes)
+{
+    std::size_t size = 0;
+    Result<int> opened = open_regular(path, max_bytes, size);
+    if (!opened.ok) return failure(opened.error);
+    const int fd = opened.value;
+    const std::string too_large = "larger than " + size_text(max_bytes);
     // Sized once from fstat and read straight into place: no second copy, and no
     // doubling growth that would leave the peak at twice the file. A file that grows
     // meanwhile is read on, up to one byte past the limit.
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::string bytes(size, '\0');
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -74,6 +87,66 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
     bytes.resize(have);
     bytes.shrink_to_fit();
     return success(std::move(bytes));
+}
+
+Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes)
+{
+    std::size_t size = 0;
+    Result<int> opened = open_regular(path, max_bytes, size);
+    if (!opened.ok) return failure(opened.error);
+    FileSource source;
+    source.fd_ = opened.value;
+    source.max_bytes_ = max_bytes;
+    return success(std::move(source));
+}
+
+FileSource::FileSource(FileSource&& other) noexcept { *this = std::move(other); }
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        max_bytes_ = other.max_bytes_;
+        at_ = other.at_;
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+FileSource::~FileSource()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+bool FileSource::rewind()
+{
+    error_.clear();
+    if (lseek(fd_, 0, SEEK_SET) != 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    at_ = 0;
+    return true;
+}
+
+std::size_t FileSource::read(char* into, std::size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, into, room);
+        if (n >= 0) {
+            at_ += static_cast<std::size_t>(n);
+            if (at_ > max_bytes_) {
+                error_ = "larger than " + size_text(max_bytes_);
+                return 0;
+            }
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            error_ = std::strerror(errno);
+            return 0;
+        }
+    }
 }
 
 Result<MappedFile> map_file(const std::string& path)

@@ -333,3 +333,38 @@ TEST(ReminderFile, ErrorsOfTheCsvComeBeforeValuesBeyondTheLastColumn)
     LoadResult r = load("7:30,5,-,b,extra\n8:00,5,-,\"open\n");
     EXPECT_EQ(r.error, "line 3: a quoted cell is not closed");
 }
+
+TEST(ReminderFile, ReadInPiecesGivesWhatReadWholeGives)
+{
+    // Pieces of a few bytes cut records, quoted cells, doubled quotes, CRLF pairs and
+    // two-byte characters everywhere; the loader must not see the seams.
+    std::string long_quoted = "\"";
+    for (int i = 0; i < 300; ++i) long_quoted += i % 7 ? "あ" : "\"\"\n";
+    long_quoted += "\"";
+    const std::string files[] = {
+        sjis(header + "7:30,30,起床," + chars(20) + "\r\n8:00,10,-,\"a, \"\"q\"\"\r\nb\"\r\n6:00,5,入眠," + chars(30) + "\r\n"),
+        sjis(header + "9:00,5,-," + long_quoted + "\n10:00,5,-,last"),
+        sjis(header + "7:30,5,-,a\r"),
+        sjis(header + "7:30,5,-,b,extra\n8:00,5,-,c\n"),
+        sjis(header + "7:30,5,-,\"open\n8:00,5,-,c\n"),
+        sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n",
+        sjis(header + "7:30,5,-,a\n7:3x,5,-,b\n"),
+        sjis(header + "7:30,5,-,a\n") + "8:00,5,-,b" + std::string(1, '\0') + "\n",
+        header + "7:00,30,起床,おはよう\n",
+    };
+    for (const std::string& bytes : files) {
+        const LoadResult whole = load_reminder_file(bytes);
+        for (std::size_t piece : {1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(std::to_string(piece) + " " + bytes.substr(0, 60));
+            MemorySource source(bytes, piece);
+            const LoadResult pieces = load_reminder_file(source);
+            ASSERT_EQ(pieces.ok, whole.ok) << pieces.error << " / " << whole.error;
+            EXPECT_EQ(pieces.error, whole.error);
+            if (!whole.ok) continue;
+            EXPECT_EQ(pieces.value.wakeup_time, whole.value.wakeup_time);
+            EXPECT_EQ(pieces.value.sleep_time, whole.value.sleep_time);
+            EXPECT_EQ(format_line_table(pieces.value.lines), format_line_table(whole.value.lines));
+            EXPECT_EQ(messages(pieces.value.lines), messages(whole.value.lines));
+        }
+    }
+}

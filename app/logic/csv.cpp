@@ -2,18 +2,69 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::size_t piece = std::size_t{1} << 20;
+
+}  // namespace
+
 bool CsvReader::next()
 {
-    cells_.clear();
-    unescaped_.clear();
-    const std::string_view text = text_;
+    for (;;) {
+        cells_.clear();
+        unescaped_.clear();
+        if (failed()) return false;
+        const std::string_view text(buffer_.data() + begin_, buffer_.size() - begin_);
+        if (text.empty() && at_end_) return false;
+        if (!text.empty()) {
+            std::size_t used = 0;
+            int lines = 0;
+            const Parse p = parse(text, used, lines);
+            if (p == Parse::Record) {
+                line_of_record_ = line_;
+                line_ += lines;
+                begin_ += used;
+                return true;
+            }
+            if (p == Parse::Fault) return false;
+        }
+        // The record runs past what has been read: read on. What was read before it
+        // is dropped, and each read is at least as large as the record so far, so a
+        // long record costs linear time.
+        cells_.clear();
+        unescaped_.clear();
+        if (!fill()) return false;
+    }
+}
+
+bool CsvReader::fill()
+{
+    buffer_.erase(0, begin_);
+    begin_ = 0;
+    const std::size_t old = buffer_.size();
+    const std::size_t want = std::max(piece, old);
+    buffer_.resize(old + want);
+    const std::size_t n = source_.read(&buffer_[old], want);
+    buffer_.resize(old + n);
+    if (n == 0) {
+        if (!source_.error().empty()) {
+            error_ = source_.error();
+            error_line_ = 0;
+            return false;
+        }
+        at_end_ = true;
+    }
+    return true;
+}
+
+CsvReader::Parse CsvReader::parse(std::string_view text, std::size_t& used, int& lines)
+{
+    // Until the source is at its end, a record that reaches the end of the text, or a
+    // decision that needs the byte after it, waits for more.
     const std::size_t n = text.size();
-    std::size_t i = at_;
-    if (i >= n || failed()) return false;
-    auto at_line_end = [&](std::size_t k) {
-        return text[k] == '\n' || (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n');
-    };
-    line_of_record_ = line_;
+    const bool last = at_end_;
+    std::size_t i = 0;
+    lines = 0;
     for (;;) {
         std::size_t start = i;
         std::string_view cell;
@@ -24,12 +75,13 @@ bool CsvReader::next()
             for (;;) {
                 const std::size_t quote = text.find('"', i);
                 if (quote == std::string_view::npos) {
-                    error_line_ = line_of_record_;
+                    if (!last) return Parse::NeedMore;
+                    error_line_ = line_;
                     error_ = "a quoted cell is not closed";
-                    cells_.clear();
-                    return false;
+                    return Parse::Fault;
                 }
-                line_ += static_cast<int>(std::count(text.begin() + i, text.begin() + quote, '\n'));
+                if (quote + 1 >= n && !last) return Parse::NeedMore;
+                lines += static_cast<int>(std::count(text.begin() + i, text.begin() + quote, '\n'));
                 if (quote + 1 < n && text[quote + 1] == '"') {
                     if (!own) own = &unescaped_.emplace_back(text.substr(open, quote - open));
                     else own->append(text.substr(i, quote - i));
@@ -46,7 +98,11 @@ bool CsvReader::next()
         }
         // Unquoted text, or whatever follows a closing quote, runs to the next
         // separator or line end and is kept as it stands.
-        while (i < n && text[i] != ',' && !at_line_end(i)) ++i;
+        while (i < n && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
+            if (text[i] == '\r' && i + 1 >= n && !last) return Parse::NeedMore;
+            ++i;
+        }
+        if (i >= n && !last) return Parse::NeedMore;
         if (i > start) {
             if (cell.empty()) {
                 cell = text.substr(start, i - start);
@@ -63,9 +119,9 @@ bool CsvReader::next()
             continue;
         }
         i += text[i] == '\r' ? 2 : 1;
-        ++line_;
+        ++lines;
         break;
     }
-    at_ = i;
-    return true;
+    used = i;
+    return Parse::Record;
 }

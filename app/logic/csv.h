@@ -1,7 +1,8 @@
 // CSV as spreadsheet programs write it: commas, double-quote quoting with doubled
 // quotes inside, line breaks inside quotes, LF or CRLF line ends, an optional last
-// line break. Works on decoded text, so a multi-byte character can never be taken
-// for a separator.
+// line break. Works on Shift_JIS bytes as they stand: neither byte of a two-byte
+// character is ever a comma, a double quote, CR or LF, so no character can be taken
+// for a separator, and the file need not be decoded first.
 #pragma once
 
 #include <deque>
@@ -9,21 +10,23 @@
 #include <string_view>
 #include <vector>
 
-// Reads one record at a time, so that a large file is never held as all of its cells
-// at once: the reader keeps only the cells of the record it has just read.
+#include "../../platform/byte_source.h"
+
+// Reads one record at a time from a source, so that a large file is held neither
+// whole nor as all of its cells: the reader keeps the record it has just read and a
+// piece of what follows.
 class CsvReader {
 public:
-    // The text must outlive the reader and the views it hands out.
-    explicit CsvReader(std::string_view text) : text_(text) {}
+    explicit CsvReader(ByteSource& source) : source_(source) {}
 
-    // Reads the next record. False at the end of the text, and on a fault, after which
-    // failed() is true and error() and error_line() say what and where.
+    // Reads the next record. False at the end of the input, and on a fault, after
+    // which failed() is true and error() and error_line() say what and where (for a
+    // source that fails, error_line() is 0 and error() follows "cannot be read: ").
     bool next();
 
     int line() const { return line_of_record_; }   // physical line (from 1) where it starts
     std::size_t size() const { return cells_.size(); }
-    // A view into the text, or into the reader for a cell whose doubled quotes had to
-    // be undone; valid until the next call of next(). Beyond the last cell: empty.
+    // Valid until the next call of next(). Beyond the last cell: empty.
     std::string_view cell(std::size_t column) const
     {
         return column < cells_.size() ? cells_[column] : std::string_view();
@@ -34,8 +37,14 @@ public:
     int error_line() const { return error_line_; }
 
 private:
-    std::string_view text_;
-    std::size_t at_ = 0;
+    enum class Parse { Record, NeedMore, Fault };
+    Parse parse(std::string_view text, std::size_t& used, int& lines);
+    bool fill();
+
+    ByteSource& source_;
+    std::string buffer_;
+    std::size_t begin_ = 0;     // where the next record starts in buffer_
+    bool at_end_ = false;       // the source has nothing more
     int line_ = 1;
     int line_of_record_ = 0;
     std::vector<std::string_view> cells_;

@@ -21,8 +21,8 @@ constexpr const char* col_message = "アクション";
 struct Entry {
     std::int64_t minute = 0;
     double period = 0;
-    std::size_t first_line = 0;   // its lines, cut in file order
-    std::size_t line_count = 0;
+    std::uint32_t first_line = 0;   // its lines, cut in file order
+    std::uint32_t line_count = 0;   // a 64 MiB file holds fewer lines than this counts
 };
 
 std::string hex_bytes(const std::string& bytes)
@@ -36,19 +36,17 @@ std::string hex_bytes(const std::string& bytes)
     return out;
 }
 
-int line_at(std::string_view bytes, std::size_t offset)
+int lines_in(std::string_view bytes)
 {
     // 0x0A is never the second byte of a Shift_JIS character, so counting it is exact.
-    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-// Whether the bytes are well-formed UTF-8 with at least one character beyond ASCII, or
-// begin with UTF-8's byte-order mark: what a spreadsheet saves as "CSV UTF-8", and the
-// likeliest reason why a reminder file is not Shift_JIS.
-bool looks_like_utf8(std::string_view bytes)
+// Whether the bytes are well-formed UTF-8, noting a character beyond ASCII. Taken a
+// piece at a time, each piece ending after a line feed, which never stands inside a
+// UTF-8 character.
+bool utf8_piece(std::string_view bytes, bool& beyond_ascii)
 {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
-    bool beyond_ascii = false;
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
@@ -70,20 +68,20 @@ bool looks_like_utf8(std::string_view bytes)
             return false;
         i += length;
     }
-    return beyond_ascii;
+    return true;
 }
 
 const char* const utf8_hint =
     "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
     "or iconv -f UTF-8 -t SHIFT_JIS)";
 
-std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
+std::string decode_error(int line, const ShiftJisResult& d, bool utf8)
 {
-    std::string where = "line " + std::to_string(line_at(bytes, d.offset)) + ": ";
+    std::string where = "line " + std::to_string(line) + ": ";
     bool two = d.bad_bytes.size() == 2;
     if (d.truncated)
         return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")" +
-               (looks_like_utf8(bytes) ? utf8_hint : "");
+               (utf8 ? utf8_hint : "");
     std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
                       (two ? " are" : " is") + " not Shift_JIS";
     // Windows reads the user-defined area as private-use characters, which show as nothing.
@@ -92,7 +90,7 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
         msg += " (a Windows user-defined character)";
     else if (!d.cp932_char.empty())
         msg += " (a Windows-only character, " + d.cp932_char + ")";
-    if (looks_like_utf8(bytes)) msg += utf8_hint;
+    if (utf8) msg += utf8_hint;
     return msg;
 }
 
@@ -195,25 +193,31 @@ void cut_message(std::string_view message, std::vector<std::string>& out)
     }
 }
 
-// Entries in ascending minute, those of equal minute in file order. Times almost always
-// lie within a day or two, where counting them is much cheaper than comparing.
-void sort_by_minute(std::vector<Entry>& entries)
+// The entry index of every entry, given in file order: entries in ascending minute,
+// those of equal minute in file order. Times almost always lie within a day or two,
+// where counting them is much cheaper than comparing; the entries themselves are not
+// moved or copied, since the table beside them is what takes the memory.
+std::vector<std::uint32_t> entry_indices(const std::vector<Entry>& entries)
 {
-    if (entries.empty()) return;
+    std::vector<std::uint32_t> index(entries.size());
+    if (entries.empty()) return index;
     auto [lo, hi] = std::minmax_element(entries.begin(), entries.end(),
                                         [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
     const std::int64_t low = lo->minute, span = hi->minute - lo->minute + 1;
     if (span > 4 * 1440 + static_cast<std::int64_t>(entries.size())) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
-        return;
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return entries[a].minute < entries[b].minute; });
+        for (std::size_t k = 0; k < order.size(); ++k) index[order[k]] = static_cast<std::uint32_t>(k);
+        return index;
     }
-    std::vector<std::size_t> start(static_cast<std::size_t>(span) + 1, 0);
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(span) + 1, 0);
     for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.minute - low) + 1];
     for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<Entry> sorted(entries.size());
-    for (const Entry& e : entries) sorted[start[static_cast<std::size_t>(e.minute - low)]++] = e;
-    entries.swap(sorted);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        index[k] = start[static_cast<std::size_t>(entries[k].minute - low)]++;
+    return index;
 }
 
 // A cell as it stands in an error message, kept to one line: control characters are
@@ -249,26 +253,49 @@ std::string missing(const char* name) { return std::string("has no column ") + q
 
 std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
-// The header row, kept as strings: the reader's views last only until its next record.
-struct Header {
-    std::vector<std::string> names;
-};
+// The file is read more than once; a file that a later reading finds different is
+// refused rather than half believed.
+const char* const changed = "changed while it was read";
+
+// A cell as UTF-8 text. ASCII stands for itself, which covers most times and periods;
+// anything else goes through the decoder. The whole file decoded before, so a cell
+// that does not decode now comes from a file changed meanwhile.
+std::optional<std::string_view> text_of(std::string_view raw, std::string& scratch)
+{
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return raw;
+    ShiftJisResult d = decode_shift_jis(raw);
+    if (!d.ok) return std::nullopt;
+    scratch = std::move(d.text);
+    return std::string_view(scratch);
+}
+
+Failure csv_failure(const CsvReader& csv)
+{
+    if (csv.error_line() == 0) return failure("cannot be read: " + csv.error());
+    return failure(at_line(csv.error_line(), csv.error()));
+}
 
 // A column counts only when some data row has a value in it; the first such column
 // with the header wins. A value beyond the header's last column is refused, since it
 // is almost always a message with an unquoted comma. A fault of the CSV itself
 // anywhere in the file comes first, so the whole file is read before any other fault
 // is named.
-Result<Columns> find_columns(std::string_view text)
+Result<Columns> find_columns(ByteSource& source)
 {
-    CsvReader csv(text);
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    CsvReader csv(source);
     if (!csv.next()) {
-        if (csv.failed()) return failure(at_line(csv.error_line(), csv.error()));
+        if (csv.failed()) return csv_failure(csv);
         return failure("is empty: its first row must name the columns");
     }
-    Header header;
-    for (std::size_t c = 0; c < csv.size(); ++c) header.names.emplace_back(csv.cell(c));
-    const std::size_t width = header.names.size();
+    std::vector<std::string> header;   // decoded, and kept: the reader's views last one record
+    std::string scratch;
+    for (std::size_t c = 0; c < csv.size(); ++c) {
+        auto name = text_of(csv.cell(c), scratch);
+        if (!name) return failure(changed);
+        header.emplace_back(*name);
+    }
+    const std::size_t width = header.size();
     std::vector<bool> has_value(width, false);
     std::string beyond;   // the first value beyond the last column, if any
     while (csv.next()) {
@@ -276,20 +303,23 @@ Result<Columns> find_columns(std::string_view text)
             const std::string_view value = csv.cell(c);
             if (value.empty()) continue;
             if (c >= width) {
-                if (beyond.empty())
-                    beyond = at_line(csv.line(), "cell " + std::to_string(c + 1) + " " + quoted(value) +
+                if (beyond.empty()) {
+                    auto text = text_of(value, scratch);
+                    if (!text) return failure(changed);
+                    beyond = at_line(csv.line(), "cell " + std::to_string(c + 1) + " " + quoted(*text) +
                                                      " lies beyond the last column " +
                                                      "(a comma in a message needs the message in double quotes)");
+                }
                 continue;
             }
             has_value[c] = true;
         }
     }
-    if (csv.failed()) return failure(at_line(csv.error_line(), csv.error()));
+    if (csv.failed()) return csv_failure(csv);
     if (!beyond.empty()) return failure(beyond);
     auto column = [&](const char* name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < width; ++c)
-            if (header.names[c] == name && has_value[c]) return c;
+            if (header[c] == name && has_value[c]) return c;
         return std::nullopt;
     };
     auto time = column(col_time);
@@ -327,77 +357,99 @@ bool is_entry(const CsvReader& csv, const Columns& col)
 
 // Checks every entry and sets the wake-up time and the bedtime; the messages are cut
 // later, once their number of lines is known, so that the table is allocated once.
-Result<Rows> read_rows(std::string_view text, const Columns& col, ReminderFile& file)
+Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& file)
 {
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
     Rows rows;
-    CsvReader csv(text);
+    CsvReader csv(source);
     csv.next();   // the header
+    std::string time_text, period_text, marker_text, message_text;
     while (csv.next()) {
         if (!is_entry(csv, col)) continue;
-        const std::string_view t = csv.cell(col.time);
-        const std::string_view p = csv.cell(col.period);
         if (!col.marker) return failure(missing(col_marker));
         if (!col.message) return failure(missing(col_message));
-        auto minute = minute_of_day(t);
-        if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(t) + " is not hours:minutes"));
-        auto period = period_number(p);
-        if (!period) return failure(at_line(csv.line(), std::string(col_period) + " " + quoted(p) + " is not a number"));
-        const std::string_view marker = csv.cell(*col.marker);
-        if (marker == "起床") file.wakeup_time = *minute;
-        if (marker == "入眠") {
+        const auto t = text_of(csv.cell(col.time), time_text);
+        const auto p = text_of(csv.cell(col.period), period_text);
+        const auto marker = text_of(csv.cell(*col.marker), marker_text);
+        const auto message = text_of(csv.cell(*col.message), message_text);
+        if (!t || !p || !marker || !message) return failure(changed);
+        auto minute = minute_of_day(*t);
+        if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(*t) + " is not hours:minutes"));
+        auto period = period_number(*p);
+        if (!period) return failure(at_line(csv.line(), std::string(col_period) + " " + quoted(*p) + " is not a number"));
+        if (*marker == "起床") file.wakeup_time = *minute;
+        if (*marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
             // wake-up row is not moved to the next day.
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        const std::size_t count = (characters(csv.cell(*col.message)) + Text_line - 1) / Text_line;
+        const std::size_t count = (characters(*message) + Text_line - 1) / Text_line;
         if (count > board_lines && rows.too_long++ == 0) {
             rows.first_too_long_line = csv.line();
             rows.first_too_long = count;
         }
-        rows.entries.push_back({*minute, *period, 0, count});
+        rows.entries.push_back({*minute, *period, 0, static_cast<std::uint32_t>(count)});
         rows.line_count += count;
     }
+    if (csv.failed()) return csv_failure(csv);
     return success(std::move(rows));
 }
 
 // The line table: entries in time order, each entry's lines together, the group's
 // first line carrying the count. The messages are cut in file order, where reading
-// the text runs straight through it, into a table allocated once; the lines are then
+// the file runs straight through it, into a table allocated once; the lines are then
 // moved into time order in place.
-LineTable build_table(std::string& text, const Columns& col, Rows& rows)
+Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows)
 {
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
     LineTable lines;
     lines.reserve(std::max<std::size_t>(rows.line_count, 1));
     {
-        CsvReader csv(text);
+        CsvReader csv(source);
         csv.next();   // the header
         std::size_t e = 0;
         std::vector<std::string> cut;
+        std::string message_text;
         while (csv.next()) {
             if (!is_entry(csv, col)) continue;
+            const auto message = text_of(csv.cell(*col.message), message_text);
+            if (!message || e == rows.entries.size()) return failure(changed);
             Entry& entry = rows.entries[e++];
-            entry.first_line = lines.size();
             cut.clear();
-            cut_message(csv.cell(*col.message), cut);
+            cut_message(*message, cut);
+            if (cut.size() != entry.line_count) return failure(changed);
+            entry.first_line = static_cast<std::uint32_t>(lines.size());
             for (std::string& slice : cut) {
                 Line line;
                 line.時間 = entry.minute;
                 line.お知らせ期間_分 = entry.period;
-                line.アクション = std::move(slice);
-                lines.push_back(std::move(line));
+                line.アクション = slice;
+                lines.push_back(line);
             }
         }
+        if (csv.failed()) return csv_failure(csv);
+        if (e != rows.entries.size()) return failure(changed);
     }
-    std::string().swap(text);   // the decoded text is no longer needed
 
-    sort_by_minute(rows.entries);
-    // Where every line goes, then a walk along the cycles of that permutation.
+    // Each entry's index, its lines' group columns, and where its lines go: after the
+    // lines of every entry with a lower index. Then a walk along the cycles of that
+    // permutation puts them there.
+    const std::vector<std::uint32_t> index = entry_indices(rows.entries);
     std::vector<std::uint32_t> to(lines.size());
-    std::size_t next = 0;
-    for (std::size_t index = 0; index < rows.entries.size(); ++index) {
-        const Entry& e = rows.entries[index];
-        for (std::size_t k = 0; k < e.line_count; ++k) to[e.first_line + k] = static_cast<std::uint32_t>(next++);
+    {
+        std::vector<std::uint32_t> start(rows.entries.size() + 1, 0);
+        for (std::size_t e = 0; e < rows.entries.size(); ++e) start[index[e] + 1] = rows.entries[e].line_count;
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (std::size_t e = 0; e < rows.entries.size(); ++e) {
+            const Entry& entry = rows.entries[e];
+            for (std::uint32_t k = 0; k < entry.line_count; ++k) {
+                Line& line = lines[entry.first_line + k];
+                line.区分1 = static_cast<int>(index[e]);
+                line.区分2 = k == 0 ? static_cast<int>(entry.line_count) : 0;
+                to[entry.first_line + k] = start[index[e]] + k;
+            }
+        }
     }
     for (std::size_t i = 0; i < to.size(); ++i)
         while (to[i] != i) {
@@ -405,18 +457,8 @@ LineTable build_table(std::string& text, const Columns& col, Rows& rows)
             std::swap(lines[i], lines[j]);
             std::swap(to[i], to[j]);
         }
-    std::vector<std::uint32_t>().swap(to);
-    std::size_t first = 0;
-    for (std::size_t index = 0; index < rows.entries.size(); ++index) {
-        const Entry& e = rows.entries[index];
-        for (std::size_t k = 0; k < e.line_count; ++k) {
-            lines[first + k].区分1 = static_cast<int>(index);
-            lines[first + k].区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
-        }
-        first += e.line_count;
-    }
     if (lines.empty()) lines.push_back(placeholder_line());
-    return lines;
+    return success(std::move(lines));
 }
 
 }  // namespace
@@ -444,36 +486,96 @@ std::string too_long_warning(const Rows& rows)
     return w;
 }
 
-// A NUL byte is never text, and no spreadsheet writes one; left in a cell it would cut
-// the message wherever the text is handled as a C string.
-std::optional<int> nul_line(std::string_view bytes)
+// What one reading of the whole file finds before any of it is parsed: its size, the
+// first NUL byte, the first bytes that are not Shift_JIS, and whether it is UTF-8.
+struct Scan {
+    std::size_t size = 0;
+    int nul_line = 0;              // 0: none
+    std::optional<ShiftJisResult> bad;
+    int bad_line = 0;
+    bool utf8 = true, beyond_ascii = false, byte_order_mark = false;
+};
+
+// Read in pieces that end after a line feed, which never stands inside a Shift_JIS or
+// a UTF-8 character, so each piece decodes and checks as it would within the file.
+Result<Scan> scan(ByteSource& source)
 {
-    const std::size_t at = bytes.find('\0');
-    if (at == std::string_view::npos) return std::nullopt;
-    return line_at(bytes, at);
+    Scan found;
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    std::string pending;
+    std::size_t pending_at = 0;   // file offset of pending[0]
+    int lines_before = 0;         // line feeds before pending[0]
+    bool at_end = false;
+    while (!at_end) {
+        const std::size_t old = pending.size();
+        const std::size_t want = std::max<std::size_t>(std::size_t{1} << 20, old);
+        pending.resize(old + want);
+        const std::size_t n = source.read(&pending[old], want);
+        pending.resize(old + n);
+        if (n == 0) {
+            if (!source.error().empty()) return failure("cannot be read: " + source.error());
+            at_end = true;
+        }
+        found.size += n;
+        if (found.size > reminder_file_max_bytes) return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+        const std::size_t cut = at_end ? pending.size() : pending.rfind('\n') + 1;   // npos + 1 is 0
+        if (cut == 0) continue;
+        const std::string_view piece(pending.data(), cut);
+        if (pending_at == 0) found.byte_order_mark = piece.substr(0, 3) == "\xEF\xBB\xBF";
+        if (found.nul_line == 0) {
+            const std::size_t nul = piece.find('\0');
+            if (nul != std::string_view::npos) found.nul_line = lines_before + 1 + lines_in(piece.substr(0, nul));
+        }
+        if (!found.bad) {
+            ShiftJisResult d = decode_shift_jis(piece);
+            if (!d.ok) {
+                found.bad_line = lines_before + 1 + lines_in(piece.substr(0, d.offset));
+                d.offset += pending_at;
+                d.text.clear();
+                found.bad = std::move(d);
+            }
+        }
+        if (found.utf8) found.utf8 = utf8_piece(piece, found.beyond_ascii);
+        lines_before += lines_in(piece);
+        pending_at += cut;
+        pending.erase(0, cut);
+    }
+    return success(std::move(found));
 }
 
 }  // namespace
+
+LoadResult load_reminder_file(ByteSource& source)
+{
+    Result<Scan> scanned = scan(source);
+    if (!scanned.ok) return failure(scanned.error);
+    const Scan& s = scanned.value;
+    // A NUL byte is never text, and no spreadsheet writes one; left in a cell it would
+    // cut the message wherever the text is handled as a C string.
+    if (s.nul_line) return failure(at_line(s.nul_line, "a NUL byte (00) stands in a cell: a reminder file holds text only"));
+    const bool utf8 = s.byte_order_mark || (s.utf8 && s.beyond_ascii);
+    if (s.bad) return failure(decode_error(s.bad_line, *s.bad, utf8));
+    // The file is read three more times, a record at a time: for its columns, for its
+    // rows, and for the messages; no reading keeps more than the record it is at.
+    Result<Columns> columns = find_columns(source);
+    // A UTF-8 file can pass for Shift_JIS by chance; then its headers are what do not match.
+    if (!columns.ok) return failure(columns.error + (columns.error.rfind("has no column", 0) == 0 && utf8 ? utf8_hint : ""));
+    ReminderFile file;
+    Result<Rows> rows = read_rows(source, columns.value, file);
+    if (!rows.ok) return failure(rows.error);
+    Result<LineTable> lines = build_table(source, columns.value, rows.value);
+    if (!lines.ok) return failure(lines.error);
+    file.lines = std::move(lines.value);
+    if (rows.value.too_long > 0) file.warnings.push_back(too_long_warning(rows.value));
+    return success(std::move(file));
+}
 
 LoadResult load_reminder_file(std::string_view bytes)
 {
     if (bytes.size() > reminder_file_max_bytes)
         return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
-    if (auto line = nul_line(bytes)) return failure(at_line(*line, "a NUL byte (00) stands in a cell: a reminder file holds text only"));
-    ShiftJisResult decoded = decode_shift_jis(bytes);
-    if (!decoded.ok) return failure(decode_error(bytes, decoded));
-    // The text is read three times, a record at a time: for its columns, for its rows,
-    // and for the messages; no pass keeps more than the record it is reading.
-    Result<Columns> columns = find_columns(decoded.text);
-    // A UTF-8 file can pass for Shift_JIS by chance (after a byte-order mark, say);
-    // then its headers are what do not match.
-    if (!columns.ok) return failure(columns.error + (columns.error.rfind("has no column", 0) == 0 && looks_like_utf8(bytes) ? utf8_hint : ""));
-    ReminderFile file;
-    Result<Rows> rows = read_rows(decoded.text, columns.value, file);
-    if (!rows.ok) return failure(rows.error);
-    file.lines = build_table(decoded.text, columns.value, rows.value);
-    if (rows.value.too_long > 0) file.warnings.push_back(too_long_warning(rows.value));
-    return success(std::move(file));
+    MemorySource source(bytes);
+    return load_reminder_file(source);
 }
 
 std::string wake_sleep_line(const ReminderFile& file)
@@ -494,7 +596,7 @@ std::string format_row(std::size_t i, const Line& l)
 {
     return std::to_string(i) + "\t" + std::to_string(l.時間) + "\t" + std::to_string(l.区分1) + "\t" +
            std::to_string(l.区分2) + "\t" + std::to_string(l.区分3) + "\t" + std::to_string(l.区分4) + "\t" +
-           format_period(l.お知らせ期間_分) + "\t" + l.アクション;
+           format_period(l.お知らせ期間_分) + "\t" + std::string(l.アクション);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../../platform/byte_source.h"
 #include "../../platform/result.h"
 #include "line_table.h"
 
@@ -31,6 +32,8 @@ struct ReminderFile {
 using LoadResult = Result<ReminderFile>;
 
 LoadResult load_reminder_file(std::string_view bytes);
+// The same, read from the source piece by piece: the file is never held whole.
+LoadResult load_reminder_file(ByteSource& source);
 
 // The one line of a file without reminders, so that the table is never empty.
 Line placeholder_line();
