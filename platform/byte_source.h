@@ -24,7 +24,7 @@ public:
 // Bytes already in memory, handed out at most `piece` bytes at a time.
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(std::string_view bytes, std::size_t piece = std::size_t{1} << 20)
+    explicit MemorySource(std::string_view bytes, std::size_t piece = std::size_t{256} << 10)
         : bytes_(bytes), piece_(piece ? piece : 1)
     {
     }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::size_t piece = std::size_t{1} << 20;
+constexpr std::size_t piece = std::size_t{256} << 10;   // as the loader reads
 
 }  // namespace
 

@@ -179,18 +179,31 @@ std::optional<double> period_number(std::string_view cell)
     return v;
 }
 
-// A message cut after every 14th character; a character is a UTF-8 lead byte with the
-// bytes that continue it.
-void cut_message(std::string_view message, std::vector<std::string>& out)
+// A message cut after every 14th character, each slice handed to `take`; a character
+// is a UTF-8 lead byte with the bytes that continue it.
+template <class Take>
+void cut_message(std::string_view message, Take take)
 {
     auto is_lead = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; };
     for (std::size_t at = 0; at < message.size();) {
         std::size_t end = at + 1;
         for (int chars = 1; end < message.size(); ++end)
             if (is_lead(message[end]) && ++chars > Text_line) break;
-        out.emplace_back(message.substr(at, end - at));
+        take(message.substr(at, end - at));
         at = end;
     }
+}
+
+// The characters of valid Shift_JIS bytes, counted without decoding them: a lead byte
+// of a two-byte character takes the byte after it along.
+std::size_t shift_jis_characters(std::string_view s)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return n;
 }
 
 // The entry index of every entry, given in file order: entries in ascending minute,
@@ -343,13 +356,6 @@ struct Rows {
     std::size_t too_long = 0;       // how many such messages
 };
 
-std::size_t characters(std::string_view s)
-{
-    std::size_t n = 0;
-    for (char b : s) n += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-    return n;
-}
-
 bool is_entry(const CsvReader& csv, const Columns& col)
 {
     return !csv.cell(col.time).empty() && !csv.cell(col.period).empty();
@@ -363,7 +369,7 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
     Rows rows;
     CsvReader csv(source);
     csv.next();   // the header
-    std::string time_text, period_text, marker_text, message_text;
+    std::string time_text, period_text, marker_text;
     while (csv.next()) {
         if (!is_entry(csv, col)) continue;
         if (!col.marker) return failure(missing(col_marker));
@@ -371,8 +377,7 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
         const auto t = text_of(csv.cell(col.time), time_text);
         const auto p = text_of(csv.cell(col.period), period_text);
         const auto marker = text_of(csv.cell(*col.marker), marker_text);
-        const auto message = text_of(csv.cell(*col.message), message_text);
-        if (!t || !p || !marker || !message) return failure(changed);
+        if (!t || !p || !marker) return failure(changed);
         auto minute = minute_of_day(*t);
         if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(*t) + " is not hours:minutes"));
         auto period = period_number(*p);
@@ -384,7 +389,7 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        const std::size_t count = (characters(*message) + Text_line - 1) / Text_line;
+        const std::size_t count = (shift_jis_characters(csv.cell(*col.message)) + Text_line - 1) / Text_line;
         if (count > board_lines && rows.too_long++ == 0) {
             rows.first_too_long_line = csv.line();
             rows.first_too_long = count;
@@ -409,24 +414,24 @@ Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows
         CsvReader csv(source);
         csv.next();   // the header
         std::size_t e = 0;
-        std::vector<std::string> cut;
         std::string message_text;
         while (csv.next()) {
             if (!is_entry(csv, col)) continue;
             const auto message = text_of(csv.cell(*col.message), message_text);
             if (!message || e == rows.entries.size()) return failure(changed);
             Entry& entry = rows.entries[e++];
-            cut.clear();
-            cut_message(*message, cut);
-            if (cut.size() != entry.line_count) return failure(changed);
             entry.first_line = static_cast<std::uint32_t>(lines.size());
-            for (std::string& slice : cut) {
-                Line line;
+            // Counted in the reading before; a file changed since could give more lines
+            // than the table was sized for.
+            std::size_t count = 0;
+            cut_message(*message, [&](std::string_view slice) {
+                if (++count > entry.line_count) return;
+                Line& line = lines.emplace_back();
                 line.時間 = entry.minute;
                 line.お知らせ期間_分 = entry.period;
                 line.アクション = slice;
-                lines.push_back(line);
-            }
+            });
+            if (count != entry.line_count) return failure(changed);
         }
         if (csv.failed()) return csv_failure(csv);
         if (e != rows.entries.size()) return failure(changed);
@@ -496,6 +501,9 @@ struct Scan {
     bool utf8 = true, beyond_ascii = false, byte_order_mark = false;
 };
 
+// Large enough that reading costs nothing, small enough to be nothing beside a table.
+constexpr std::size_t read_piece = std::size_t{256} << 10;
+
 // Read in pieces that end after a line feed, which never stands inside a Shift_JIS or
 // a UTF-8 character, so each piece decodes and checks as it would within the file.
 Result<Scan> scan(ByteSource& source)
@@ -508,7 +516,7 @@ Result<Scan> scan(ByteSource& source)
     bool at_end = false;
     while (!at_end) {
         const std::size_t old = pending.size();
-        const std::size_t want = std::max<std::size_t>(std::size_t{1} << 20, old);
+        const std::size_t want = std::max(read_piece, old);
         pending.resize(old + want);
         const std::size_t n = source.read(&pending[old], want);
         pending.resize(old + n);
