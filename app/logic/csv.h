@@ -45,6 +45,7 @@ private:
     std::string buffer_;
     std::size_t begin_ = 0;     // where the next record starts in buffer_
     bool at_end_ = false;       // the source has nothing more
+    std::size_t next_read_ = 4096;
     int line_ = 1;
     int line_of_record_ = 0;
     std::vector<std::string_view> cells_;

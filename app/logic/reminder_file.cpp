@@ -514,11 +514,14 @@ Result<Scan> scan(ByteSource& source)
     std::size_t pending_at = 0;   // file offset of pending[0]
     int lines_before = 0;         // line feeds before pending[0]
     bool at_end = false;
+    std::size_t next_read = 4096;   // small first, so that a small file costs little
     while (!at_end) {
         const std::size_t old = pending.size();
-        const std::size_t want = std::max(read_piece, old);
+        const std::size_t want = std::max(next_read, old);
+        next_read = std::min(2 * next_read, read_piece);
         pending.resize(old + want);
-        const std::size_t n = source.read(&pending[old], want);
+        std::size_t n = 0;
+        for (std::size_t got; n < want && (got = source.read(&pending[old + n], want - n)) != 0;) n += got;
         pending.resize(old + n);
         if (n == 0) {
             if (!source.error().empty()) return failure("cannot be read: " + source.error());
@@ -526,7 +529,9 @@ Result<Scan> scan(ByteSource& source)
         }
         found.size += n;
         if (found.size > reminder_file_max_bytes) return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
-        const std::size_t cut = at_end ? pending.size() : pending.rfind('\n') + 1;   // npos + 1 is 0
+        // Only the new part can hold a line feed: the old part had none, or it was cut.
+        const std::size_t feed = std::string_view(pending).substr(old).rfind('\n');
+        const std::size_t cut = at_end ? pending.size() : feed == std::string_view::npos ? 0 : old + feed + 1;
         if (cut == 0) continue;
         const std::string_view piece(pending.data(), cut);
         if (pending_at == 0) found.byte_order_mark = piece.substr(0, 3) == "\xEF\xBB\xBF";
