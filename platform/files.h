@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "byte_source.h"
@@ -20,7 +21,7 @@ Result<MappedFile> map_file(const std::string& path);
 // or a device behind the name (or behind a link) is refused at once instead of
 // waited on, and the read stops past the limit, so a file that grows or misstates its
 // size cannot make memory grow with it.
-Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes);
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes = SIZE_MAX);
 
 // A regular file of at most max_bytes, opened and checked as read_whole_file does, to
 // be read piece by piece (ByteSource) instead of whole. Reading past the limit (a

@@ -60,20 +60,22 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
     Result<int> opened = open_regular(path, max_bytes, size);
     if (!opened.ok) return failure(opened.error);
     const int fd = opened.value;
-    const std::string too_large = "larger than " + size_text(max_bytes);
     // Sized once from fstat and read straight into place: no second copy, and no
     // doubling growth that would leave the peak at twice the file. A file that grows
     // meanwhile is read on, up to one byte past the limit.
     std::string bytes(size, '\0');
     std::size_t have = 0;
+    char more[65536];
     for (;;) {
-        if (have == bytes.size()) {
-            if (have > max_bytes) break;
-            bytes.resize(std::min(max_bytes + 1, have + std::max<std::size_t>(have / 8, 65536)));
-        }
-        const ssize_t n = read(fd, &bytes[have], bytes.size() - have);
+        const bool in_place = have < bytes.size();
+        const ssize_t n = in_place ? read(fd, &bytes[have], bytes.size() - have) : read(fd, more, sizeof more);
         if (n > 0) {
+            if (!in_place) bytes.append(more, static_cast<std::size_t>(n));
             have += static_cast<std::size_t>(n);
+            if (have > max_bytes) {
+                close(fd);
+                return failure("larger than " + size_text(max_bytes));
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -83,9 +85,7 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
         }
     }
     close(fd);
-    if (have > max_bytes) return failure(too_large);
-    bytes.resize(have);
-    bytes.shrink_to_fit();
+    bytes.resize(have);   // a file that shrank meanwhile
     return success(std::move(bytes));
 }
 
