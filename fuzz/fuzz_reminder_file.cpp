@@ -166,6 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const LoadResult r = load_reminder_file(bytes);
+    // Read in small pieces, chosen by the input, the file must give the same.
+    {
+        MemorySource source(bytes, 1 + (size ? data[size - 1] % 17 : 0));
+        const LoadResult pieces = load_reminder_file(source);
+        CHECK(pieces.ok == r.ok);
+        CHECK(pieces.error == r.error);
+        if (r.ok) {
+            CHECK(pieces.value.lines.size() == r.value.lines.size());
+            CHECK(format_line_table(pieces.value.lines) == format_line_table(r.value.lines));
+        }
+    }
+    // A NUL byte is refused wherever it stands, so no cell can hold one.
+    if (bytes.find('\0') != std::string_view::npos) CHECK(!r.ok);
     if (!r.ok) {
         // The message follows the file name on one stderr line.
         CHECK(!r.error.empty());
@@ -173,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CHECK(r.error.empty());
+    for (const std::string& w : r.value.warnings) CHECK(!w.empty() && w.find('\n') == std::string::npos);
     check_table(r.value.lines);
     const std::string table = format_line_table(r.value.lines);
     const std::string rows = "[" + std::to_string(r.value.lines.size()) + " rows x 7 columns]";

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "byte_source.h"
 #include "result.h"
 
 // A file mapped read-only into memory for the rest of the run.
@@ -13,5 +15,32 @@ struct MappedFile {
 };
 Result<MappedFile> map_file(const std::string& path);
 
-// The whole file, or the system's reason why it cannot be read.
-Result<std::string> read_whole_file(const std::string& path);
+// The whole of a regular file of at most max_bytes, or the reason why it cannot be
+// read ("Is a directory", "not a regular file but a FIFO", "larger than 64 MiB").
+// The file is opened without blocking and checked on the open descriptor, so a FIFO
+// or a device behind the name (or behind a link) is refused at once instead of
+// waited on, and the read stops past the limit, so a file that grows or misstates its
+// size cannot make memory grow with it.
+Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes = SIZE_MAX);
+
+// A regular file of at most max_bytes, opened and checked as read_whole_file does, to
+// be read piece by piece (ByteSource) instead of whole. Reading past the limit (a
+// file that grows meanwhile) fails.
+class FileSource : public ByteSource {
+public:
+    FileSource() = default;
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
+    ~FileSource() override;
+    bool rewind() override;
+    std::size_t read(char* into, std::size_t room) override;
+    const std::string& error() const override { return error_; }
+
+private:
+    friend Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);
+    int fd_ = -1;
+    std::size_t max_bytes_ = 0;
+    std::size_t at_ = 0;
+    std::string error_;
+};
+Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);

@@ -243,3 +243,128 @@ TEST(ReminderFile, PrintedTableShowsEveryColumnAndShortensLongTables)
     EXPECT_EQ(long_table.find("m50"), std::string::npos);
     EXPECT_NE(long_table.find("[100 rows x 7 columns]"), std::string::npos);
 }
+
+TEST(ReminderFile, ANulByteIsRefusedWithItsLine)
+{
+    struct Case { std::string bytes; const char* error; };
+    const Case cases[] = {
+        {sjis(header + "7:30,5,-,a\n8:00,5,-,b") + std::string(1, '\0') + "c\n",
+         "line 3: a NUL byte (00) stands in a cell: a reminder file holds text only"},
+        // Inside a quoted cell that spans lines, the line of the byte itself.
+        {sjis(header + "7:30,5,-,\"a\nb") + std::string(1, '\0') + "\"\n",
+         "line 3: a NUL byte (00) stands in a cell: a reminder file holds text only"},
+        {std::string(1, '\0') + sjis(header), "line 1: a NUL byte (00) stands in a cell: a reminder file holds text only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LoadResult r = load_reminder_file(c.bytes);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(ReminderFile, AFileSavedAsUtf8IsToldToBeSavedAsShiftJis)
+{
+    const std::string hint =
+        "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
+        "or iconv -f UTF-8 -t SHIFT_JIS)";
+    const std::string utf8 = header + "7:00,30,起床,おはよう\n";
+    struct Case { std::string bytes; bool hinted; };
+    const Case cases[] = {
+        {utf8, true},                                  // as LibreOffice saves CSV by default
+        {"\xEF\xBB\xBF" + utf8, true},                 // as Excel saves "CSV UTF-8"
+        {"\xEF\xBB\xBF" "a,b\n", true},                // the mark alone is enough
+        {"時間,お知らせ\n", true},                     // UTF-8 that passes for Shift_JIS: no header matches
+        {sjis(header) + "8:00,5,-,\x87\x40\n", false}, // Shift_JIS with a Windows-only character
+        {sjis(header) + "7:30,5,-,a\x82", false},      // cut off inside a character
+        {utf8.substr(0, utf8.size() - 2), false},      // cut inside a character: not UTF-8
+        {"\xC0\xAF" + utf8, false},                    // an overlong form is not UTF-8
+        {utf8 + "\xED\xA0\x80", false},                // nor is a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        LoadResult r = load_reminder_file(c.bytes);
+        ASSERT_FALSE(r.ok);
+        const bool hinted = r.error.size() > hint.size() && r.error.compare(r.error.size() - hint.size(), hint.size(), hint) == 0;
+        EXPECT_EQ(hinted, c.hinted) << r.error;
+    }
+    EXPECT_EQ(load_reminder_file(utf8).error, "line 1: bytes 86 29 are not Shift_JIS" + hint);
+}
+
+TEST(ReminderFile, AFileAboveTheLimitIsRefused)
+{
+    // Padded to the size wanted by a long cell in a column the loader ignores.
+    auto file_of = [](std::size_t size) {
+        std::string bytes = sjis("メモ," + header + "\"");
+        const std::string tail = sjis("\",7:00,30,起床,a\n");
+        bytes.append(size - bytes.size() - tail.size(), 'x');
+        return bytes + tail;
+    };
+    LoadResult over = load_reminder_file(file_of(reminder_file_max_bytes + 1));
+    EXPECT_FALSE(over.ok);
+    EXPECT_EQ(over.error, "is larger than 64 MiB");
+    LoadResult at = load_reminder_file(file_of(reminder_file_max_bytes));
+    EXPECT_TRUE(at.ok) << at.error;
+}
+
+TEST(ReminderFile, AMessageTooLongForTheBoardWarnsOnceWithItsLine)
+{
+    // The board holds 16 lines; a reminder of 17 is pushed off at once and never shows.
+    struct Case { std::string rows; std::vector<std::string> warnings; };
+    const Case cases[] = {
+        {"7:00,5,-,a\n8:00,5,-," + chars(14 * 16) + "\n", {}},
+        {"7:00,5,-,a\n8:00,5,-," + chars(14 * 16 + 1) + "\n",
+         {"line 3: the message takes 17 lines, but the board shows 16 at most: it will never be shown"}},
+        {"7:00,5,-,\"a\nb\"\n9:00,5,-," + chars(14 * 20) + "\n10:00,5,-," + chars(300) + "\n11:00,,-," + chars(300) + "\n",
+         {"line 4: the message takes 20 lines, but the board shows 16 at most: it will never be shown"
+          " (and 1 more messages like it)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.substr(0, 40));
+        LoadResult r = load(c.rows);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.value.warnings, c.warnings);
+    }
+}
+
+TEST(ReminderFile, ErrorsOfTheCsvComeBeforeValuesBeyondTheLastColumn)
+{
+    // The whole file is read as CSV before any other fault is named.
+    LoadResult r = load("7:30,5,-,b,extra\n8:00,5,-,\"open\n");
+    EXPECT_EQ(r.error, "line 3: a quoted cell is not closed");
+}
+
+TEST(ReminderFile, ReadInPiecesGivesWhatReadWholeGives)
+{
+    // Pieces of a few bytes cut records, quoted cells, doubled quotes, CRLF pairs and
+    // two-byte characters everywhere; the loader must not see the seams.
+    std::string long_quoted = "\"";
+    for (int i = 0; i < 300; ++i) long_quoted += i % 7 ? "あ" : "\"\"\n";
+    long_quoted += "\"";
+    const std::string files[] = {
+        sjis(header + "7:30,30,起床," + chars(20) + "\r\n8:00,10,-,\"a, \"\"q\"\"\r\nb\"\r\n6:00,5,入眠," + chars(30) + "\r\n"),
+        sjis(header + "9:00,5,-," + long_quoted + "\n10:00,5,-,last"),
+        sjis(header + "7:30,5,-,a\r"),
+        sjis(header + "7:30,5,-,b,extra\n8:00,5,-,c\n"),
+        sjis(header + "7:30,5,-,\"open\n8:00,5,-,c\n"),
+        sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n",
+        sjis(header + "7:30,5,-,a\n7:3x,5,-,b\n"),
+        sjis(header + "7:30,5,-,a\n") + "8:00,5,-,b" + std::string(1, '\0') + "\n",
+        header + "7:00,30,起床,おはよう\n",
+    };
+    for (const std::string& bytes : files) {
+        const LoadResult whole = load_reminder_file(bytes);
+        for (std::size_t piece : {1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(std::to_string(piece) + " " + bytes.substr(0, 60));
+            MemorySource source(bytes, piece);
+            const LoadResult pieces = load_reminder_file(source);
+            ASSERT_EQ(pieces.ok, whole.ok) << pieces.error << " / " << whole.error;
+            EXPECT_EQ(pieces.error, whole.error);
+            if (!whole.ok) continue;
+            EXPECT_EQ(pieces.value.wakeup_time, whole.value.wakeup_time);
+            EXPECT_EQ(pieces.value.sleep_time, whole.value.sleep_time);
+            EXPECT_EQ(format_line_table(pieces.value.lines), format_line_table(whole.value.lines));
+            EXPECT_EQ(messages(pieces.value.lines), messages(whole.value.lines));
+        }
+    }
+}

@@ -1,7 +1,8 @@
 // CSV as spreadsheet programs write it: commas, double-quote quoting with doubled
 // quotes inside, line breaks inside quotes, LF or CRLF line ends, an optional last
-// line break. Works on decoded text, so a multi-byte character can never be taken
-// for a separator.
+// line break. Works on Shift_JIS bytes as they stand: neither byte of a two-byte
+// character is ever a comma, a double quote, CR or LF, so no character can be taken
+// for a separator, and the file need not be decoded first.
 #pragma once
 
 #include <deque>
@@ -9,26 +10,46 @@
 #include <string_view>
 #include <vector>
 
-struct CsvRecord {
-    int line = 0;               // physical line (from 1) on which the record starts
-    std::size_t first = 0;      // its cells are cells[first] to cells[first + count - 1]
-    std::size_t count = 0;
-};
+#include "../../platform/byte_source.h"
 
-// The cells are views into the parsed text, or into `unescaped` for the few cells whose
-// doubled quotes had to be undone; the text must outlive the result.
-struct CsvResult {
-    bool ok = false;
-    std::vector<CsvRecord> records;
-    std::vector<std::string_view> cells;
-    std::deque<std::string> unescaped;
-    int error_line = 0;         // when not ok: the line of the record with the fault
-    std::string error;          // when not ok
+// Reads one record at a time from a source, so that a large file is held neither
+// whole nor as all of its cells: the reader keeps the record it has just read and a
+// piece of what follows.
+class CsvReader {
+public:
+    explicit CsvReader(ByteSource& source) : source_(source) {}
 
-    std::string_view cell(const CsvRecord& r, std::size_t column) const
+    // Reads the next record. False at the end of the input, and on a fault, after
+    // which failed() is true and error() and error_line() say what and where (for a
+    // source that fails, error_line() is 0 and error() follows "cannot be read: ").
+    bool next();
+
+    int line() const { return line_of_record_; }   // physical line (from 1) where it starts
+    std::size_t size() const { return cells_.size(); }
+    // Valid until the next call of next(). Beyond the last cell: empty.
+    std::string_view cell(std::size_t column) const
     {
-        return column < r.count ? cells[r.first + column] : std::string_view();
+        return column < cells_.size() ? cells_[column] : std::string_view();
     }
-};
 
-CsvResult parse_csv(std::string_view text);
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    int error_line() const { return error_line_; }
+
+private:
+    enum class Parse { Record, NeedMore, Fault };
+    Parse parse(std::string_view text, std::size_t& used, int& lines);
+    bool fill();
+
+    ByteSource& source_;
+    std::string buffer_;
+    std::size_t begin_ = 0;     // where the next record starts in buffer_
+    bool at_end_ = false;       // the source has nothing more
+    std::size_t next_read_ = 4096;
+    int line_ = 1;
+    int line_of_record_ = 0;
+    std::vector<std::string_view> cells_;
+    std::deque<std::string> unescaped_;
+    std::string error_;
+    int error_line_ = 0;
+};

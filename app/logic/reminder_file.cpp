@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "csv.h"
+#include "layout.h"
 #include "shift_jis.h"
 
 namespace {
@@ -20,8 +21,8 @@ constexpr const char* col_message = "アクション";
 struct Entry {
     std::int64_t minute = 0;
     double period = 0;
-    std::size_t first_line = 0;   // its lines, cut in file order
-    std::size_t line_count = 0;
+    std::uint32_t first_line = 0;   // its lines, cut in file order
+    std::uint32_t line_count = 0;   // a 64 MiB file holds fewer lines than this counts
 };
 
 std::string hex_bytes(const std::string& bytes)
@@ -35,18 +36,52 @@ std::string hex_bytes(const std::string& bytes)
     return out;
 }
 
-int line_at(std::string_view bytes, std::size_t offset)
+int lines_in(std::string_view bytes)
 {
     // 0x0A is never the second byte of a Shift_JIS character, so counting it is exact.
-    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
+// Whether the bytes are well-formed UTF-8, noting a character beyond ASCII. Taken a
+// piece at a time, each piece ending after a line feed, which never stands inside a
+// UTF-8 character.
+bool utf8_piece(std::string_view bytes, bool& beyond_ascii)
 {
-    std::string where = "line " + std::to_string(line_at(bytes, d.offset)) + ": ";
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        std::uint32_t code = c & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            code = code << 6 | (b & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+const char* const utf8_hint =
+    "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
+    "or iconv -f UTF-8 -t SHIFT_JIS)";
+
+std::string decode_error(int line, const ShiftJisResult& d, bool utf8)
+{
+    std::string where = "line " + std::to_string(line) + ": ";
     bool two = d.bad_bytes.size() == 2;
     if (d.truncated)
-        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")";
+        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")" +
+               (utf8 ? utf8_hint : "");
     std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
                       (two ? " are" : " is") + " not Shift_JIS";
     // Windows reads the user-defined area as private-use characters, which show as nothing.
@@ -55,6 +90,7 @@ std::string decode_error(std::string_view bytes, const ShiftJisResult& d)
         msg += " (a Windows user-defined character)";
     else if (!d.cp932_char.empty())
         msg += " (a Windows-only character, " + d.cp932_char + ")";
+    if (utf8) msg += utf8_hint;
     return msg;
 }
 
@@ -143,39 +179,58 @@ std::optional<double> period_number(std::string_view cell)
     return v;
 }
 
-// A message cut after every 14th character; a character is a UTF-8 lead byte with the
-// bytes that continue it.
-void cut_message(std::string_view message, std::vector<std::string>& out)
+// A message cut after every 14th character, each slice handed to `take`; a character
+// is a UTF-8 lead byte with the bytes that continue it.
+template <class Take>
+void cut_message(std::string_view message, Take take)
 {
     auto is_lead = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; };
     for (std::size_t at = 0; at < message.size();) {
         std::size_t end = at + 1;
         for (int chars = 1; end < message.size(); ++end)
             if (is_lead(message[end]) && ++chars > Text_line) break;
-        out.emplace_back(message.substr(at, end - at));
+        take(message.substr(at, end - at));
         at = end;
     }
 }
 
-// Entries in ascending minute, those of equal minute in file order. Times almost always
-// lie within a day or two, where counting them is much cheaper than comparing.
-void sort_by_minute(std::vector<Entry>& entries)
+// The characters of valid Shift_JIS bytes, counted without decoding them: a lead byte
+// of a two-byte character takes the byte after it along.
+std::size_t shift_jis_characters(std::string_view s)
 {
-    if (entries.empty()) return;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+    }
+    return n;
+}
+
+// The entry index of every entry, given in file order: entries in ascending minute,
+// those of equal minute in file order. Times almost always lie within a day or two,
+// where counting them is much cheaper than comparing; the entries themselves are not
+// moved or copied, since the table beside them is what takes the memory.
+std::vector<std::uint32_t> entry_indices(const std::vector<Entry>& entries)
+{
+    std::vector<std::uint32_t> index(entries.size());
+    if (entries.empty()) return index;
     auto [lo, hi] = std::minmax_element(entries.begin(), entries.end(),
                                         [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
     const std::int64_t low = lo->minute, span = hi->minute - lo->minute + 1;
     if (span > 4 * 1440 + static_cast<std::int64_t>(entries.size())) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.minute < b.minute; });
-        return;
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return entries[a].minute < entries[b].minute; });
+        for (std::size_t k = 0; k < order.size(); ++k) index[order[k]] = static_cast<std::uint32_t>(k);
+        return index;
     }
-    std::vector<std::size_t> start(static_cast<std::size_t>(span) + 1, 0);
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(span) + 1, 0);
     for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.minute - low) + 1];
     for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<Entry> sorted(entries.size());
-    for (const Entry& e : entries) sorted[start[static_cast<std::size_t>(e.minute - low)]++] = e;
-    entries.swap(sorted);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        index[k] = start[static_cast<std::size_t>(entries[k].minute - low)]++;
+    return index;
 }
 
 // A cell as it stands in an error message, kept to one line: control characters are
@@ -211,29 +266,73 @@ std::string missing(const char* name) { return std::string("has no column ") + q
 
 std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
+// The file is read more than once; a file that a later reading finds different is
+// refused rather than half believed.
+const char* const changed = "changed while it was read";
+
+// A cell as UTF-8 text. ASCII stands for itself, which covers most times and periods;
+// anything else goes through the decoder. The whole file decoded before, so a cell
+// that does not decode now comes from a file changed meanwhile.
+std::optional<std::string_view> text_of(std::string_view raw, std::string& scratch)
+{
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return raw;
+    ShiftJisResult d = decode_shift_jis(raw);
+    if (!d.ok) return std::nullopt;
+    scratch = std::move(d.text);
+    return std::string_view(scratch);
+}
+
+Failure csv_failure(const CsvReader& csv)
+{
+    if (csv.error_line() == 0) return failure("cannot be read: " + csv.error());
+    return failure(at_line(csv.error_line(), csv.error()));
+}
+
 // A column counts only when some data row has a value in it; the first such column
 // with the header wins. A value beyond the header's last column is refused, since it
-// is almost always a message with an unquoted comma.
-Result<Columns> find_columns(const CsvResult& csv)
+// is almost always a message with an unquoted comma. A fault of the CSV itself
+// anywhere in the file comes first, so the whole file is read before any other fault
+// is named.
+Result<Columns> find_columns(ByteSource& source)
 {
-    const CsvRecord& header_row = csv.records.front();
-    const std::size_t width = header_row.count;
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    CsvReader csv(source);
+    if (!csv.next()) {
+        if (csv.failed()) return csv_failure(csv);
+        return failure("is empty: its first row must name the columns");
+    }
+    std::vector<std::string> header;   // decoded, and kept: the reader's views last one record
+    std::string scratch;
+    for (std::size_t c = 0; c < csv.size(); ++c) {
+        auto name = text_of(csv.cell(c), scratch);
+        if (!name) return failure(changed);
+        header.emplace_back(*name);
+    }
+    const std::size_t width = header.size();
     std::vector<bool> has_value(width, false);
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        const CsvRecord& rec = csv.records[r];
-        for (std::size_t c = 0; c < rec.count; ++c) {
-            const std::string_view value = csv.cell(rec, c);
+    std::string beyond;   // the first value beyond the last column, if any
+    while (csv.next()) {
+        for (std::size_t c = 0; c < csv.size(); ++c) {
+            const std::string_view value = csv.cell(c);
             if (value.empty()) continue;
-            if (c >= width)
-                return failure(at_line(rec.line, "cell " + std::to_string(c + 1) + " " + quoted(value) +
+            if (c >= width) {
+                if (beyond.empty()) {
+                    auto text = text_of(value, scratch);
+                    if (!text) return failure(changed);
+                    beyond = at_line(csv.line(), "cell " + std::to_string(c + 1) + " " + quoted(*text) +
                                                      " lies beyond the last column " +
-                                                     "(a comma in a message needs the message in double quotes)"));
+                                                     "(a comma in a message needs the message in double quotes)");
+                }
+                continue;
+            }
             has_value[c] = true;
         }
     }
+    if (csv.failed()) return csv_failure(csv);
+    if (!beyond.empty()) return failure(beyond);
     auto column = [&](const char* name) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < width; ++c)
-            if (csv.cell(header_row, c) == name && has_value[c]) return c;
+            if (header[c] == name && has_value[c]) return c;
         return std::nullopt;
     };
     auto time = column(col_time);
@@ -243,67 +342,128 @@ Result<Columns> find_columns(const CsvResult& csv)
     return success(Columns{*time, *period, column(col_marker), column(col_message)});
 }
 
-// The rows that count, in file order: the wake-up time and bedtime set, every message
-// cut into lines. A row counts when it has both a time and a period.
+// Lines a single reminder may have and still fit on the board, by the board's own fit
+// rule: a longer one is pushed off as soon as it opens, and never shows.
+constexpr std::size_t board_lines = (Pos_y_comment_limit - Pos_y_comment - 20 - 1) / comment_gap;
+
+// The rows that count, in file order, with the number of lines of each message. A row
+// counts when it has both a time and a period.
 struct Rows {
     std::vector<Entry> entries;
-    std::vector<std::string> cut;   // the lines of every entry, in file order
+    std::size_t line_count = 0;     // of all entries together
+    int first_too_long_line = 0;    // the file line of the first message too long for the board
+    std::size_t first_too_long = 0; // its line count
+    std::size_t too_long = 0;       // how many such messages
 };
 
-Result<Rows> read_rows(const CsvResult& csv, const Columns& col, ReminderFile& file)
+bool is_entry(const CsvReader& csv, const Columns& col)
 {
+    return !csv.cell(col.time).empty() && !csv.cell(col.period).empty();
+}
+
+// Checks every entry and sets the wake-up time and the bedtime; the messages are cut
+// later, once their number of lines is known, so that the table is allocated once.
+Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& file)
+{
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
     Rows rows;
-    rows.entries.reserve(csv.records.size());
-    rows.cut.reserve(csv.records.size() * 2);
-    for (std::size_t r = 1; r < csv.records.size(); ++r) {
-        const CsvRecord& rec = csv.records[r];
-        const std::string_view t = csv.cell(rec, col.time);
-        const std::string_view p = csv.cell(rec, col.period);
-        if (t.empty() || p.empty()) continue;
+    CsvReader csv(source);
+    csv.next();   // the header
+    std::string time_text, period_text, marker_text;
+    while (csv.next()) {
+        if (!is_entry(csv, col)) continue;
         if (!col.marker) return failure(missing(col_marker));
         if (!col.message) return failure(missing(col_message));
-        auto minute = minute_of_day(t);
-        if (!minute) return failure(at_line(rec.line, std::string(col_time) + " " + quoted(t) + " is not hours:minutes"));
-        auto period = period_number(p);
-        if (!period) return failure(at_line(rec.line, std::string(col_period) + " " + quoted(p) + " is not a number"));
-        const std::string_view marker = csv.cell(rec, *col.marker);
-        if (marker == "起床") file.wakeup_time = *minute;
-        if (marker == "入眠") {
+        const auto t = text_of(csv.cell(col.time), time_text);
+        const auto p = text_of(csv.cell(col.period), period_text);
+        const auto marker = text_of(csv.cell(*col.marker), marker_text);
+        if (!t || !p || !marker) return failure(changed);
+        auto minute = minute_of_day(*t);
+        if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(*t) + " is not hours:minutes"));
+        auto period = period_number(*p);
+        if (!period) return failure(at_line(csv.line(), std::string(col_period) + " " + quoted(*p) + " is not a number"));
+        if (*marker == "起床") file.wakeup_time = *minute;
+        if (*marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
             // wake-up row is not moved to the next day.
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        // Cut while the file is read in order: walking the messages in time order would
-        // jump all over the text.
-        const std::size_t first = rows.cut.size();
-        cut_message(csv.cell(rec, *col.message), rows.cut);
-        rows.entries.push_back({*minute, *period, first, rows.cut.size() - first});
+        const std::size_t count = (shift_jis_characters(csv.cell(*col.message)) + Text_line - 1) / Text_line;
+        if (count > board_lines && rows.too_long++ == 0) {
+            rows.first_too_long_line = csv.line();
+            rows.first_too_long = count;
+        }
+        rows.entries.push_back({*minute, *period, 0, static_cast<std::uint32_t>(count)});
+        rows.line_count += count;
     }
+    if (csv.failed()) return csv_failure(csv);
     return success(std::move(rows));
 }
 
 // The line table: entries in time order, each entry's lines together, the group's
-// first line carrying the count.
-LineTable build_table(Rows& rows)
+// first line carrying the count. The messages are cut in file order, where reading
+// the file runs straight through it, into a table allocated once; the lines are then
+// moved into time order in place.
+Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows)
 {
-    sort_by_minute(rows.entries);
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
     LineTable lines;
-    lines.reserve(rows.cut.size());
-    for (std::size_t index = 0; index < rows.entries.size(); ++index) {
-        const Entry& e = rows.entries[index];
-        for (std::size_t k = 0; k < e.line_count; ++k) {
-            Line line;
-            line.時間 = e.minute;
-            line.区分1 = static_cast<int>(index);
-            line.区分2 = k == 0 ? static_cast<int>(e.line_count) : 0;
-            line.お知らせ期間_分 = e.period;
-            line.アクション = std::move(rows.cut[e.first_line + k]);
-            lines.push_back(std::move(line));
+    lines.reserve(std::max<std::size_t>(rows.line_count, 1));
+    {
+        CsvReader csv(source);
+        csv.next();   // the header
+        std::size_t e = 0;
+        std::string message_text;
+        while (csv.next()) {
+            if (!is_entry(csv, col)) continue;
+            const auto message = text_of(csv.cell(*col.message), message_text);
+            if (!message || e == rows.entries.size()) return failure(changed);
+            Entry& entry = rows.entries[e++];
+            entry.first_line = static_cast<std::uint32_t>(lines.size());
+            // Counted in the reading before; a file changed since could give more lines
+            // than the table was sized for.
+            std::size_t count = 0;
+            cut_message(*message, [&](std::string_view slice) {
+                if (++count > entry.line_count) return;
+                Line& line = lines.emplace_back();
+                line.時間 = entry.minute;
+                line.お知らせ期間_分 = entry.period;
+                line.アクション = slice;
+            });
+            if (count != entry.line_count) return failure(changed);
+        }
+        if (csv.failed()) return csv_failure(csv);
+        if (e != rows.entries.size()) return failure(changed);
+    }
+
+    // Each entry's index, its lines' group columns, and where its lines go: after the
+    // lines of every entry with a lower index. Then a walk along the cycles of that
+    // permutation puts them there.
+    const std::vector<std::uint32_t> index = entry_indices(rows.entries);
+    std::vector<std::uint32_t> to(lines.size());
+    {
+        std::vector<std::uint32_t> start(rows.entries.size() + 1, 0);
+        for (std::size_t e = 0; e < rows.entries.size(); ++e) start[index[e] + 1] = rows.entries[e].line_count;
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (std::size_t e = 0; e < rows.entries.size(); ++e) {
+            const Entry& entry = rows.entries[e];
+            for (std::uint32_t k = 0; k < entry.line_count; ++k) {
+                Line& line = lines[entry.first_line + k];
+                line.区分1 = static_cast<int>(index[e]);
+                line.区分2 = k == 0 ? static_cast<int>(entry.line_count) : 0;
+                to[entry.first_line + k] = start[index[e]] + k;
+            }
         }
     }
+    for (std::size_t i = 0; i < to.size(); ++i)
+        while (to[i] != i) {
+            const std::uint32_t j = to[i];
+            std::swap(lines[i], lines[j]);
+            std::swap(to[i], to[j]);
+        }
     if (lines.empty()) lines.push_back(placeholder_line());
-    return lines;
+    return success(std::move(lines));
 }
 
 }  // namespace
@@ -318,20 +478,117 @@ Line placeholder_line()
     return placeholder;
 }
 
+namespace {
+
+// One warning for all messages too long for the board, naming the first, so that a
+// file full of them does not flood standard error.
+std::string too_long_warning(const Rows& rows)
+{
+    std::string w = at_line(rows.first_too_long_line,
+                            "the message takes " + std::to_string(rows.first_too_long) + " lines, but the board shows " +
+                                std::to_string(board_lines) + " at most: it will never be shown");
+    if (rows.too_long > 1) w += " (and " + std::to_string(rows.too_long - 1) + " more messages like it)";
+    return w;
+}
+
+// What one reading of the whole file finds before any of it is parsed: its size, the
+// first NUL byte, the first bytes that are not Shift_JIS, and whether it is UTF-8.
+struct Scan {
+    std::size_t size = 0;
+    int nul_line = 0;              // 0: none
+    std::optional<ShiftJisResult> bad;
+    int bad_line = 0;
+    bool utf8 = true, beyond_ascii = false, byte_order_mark = false;
+};
+
+// Large enough that reading costs nothing, small enough to be nothing beside a table.
+constexpr std::size_t read_piece = std::size_t{256} << 10;
+
+// Read in pieces that end after a line feed, which never stands inside a Shift_JIS or
+// a UTF-8 character, so each piece decodes and checks as it would within the file.
+Result<Scan> scan(ByteSource& source)
+{
+    Scan found;
+    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    std::string pending;
+    std::size_t pending_at = 0;   // file offset of pending[0]
+    int lines_before = 0;         // line feeds before pending[0]
+    bool at_end = false;
+    std::size_t next_read = 4096;   // small first, so that a small file costs little
+    while (!at_end) {
+        const std::size_t old = pending.size();
+        const std::size_t want = std::max(next_read, old);
+        next_read = std::min(2 * next_read, read_piece);
+        pending.resize(old + want);
+        std::size_t n = 0;
+        for (std::size_t got; n < want && (got = source.read(&pending[old + n], want - n)) != 0;) n += got;
+        pending.resize(old + n);
+        if (n == 0) {
+            if (!source.error().empty()) return failure("cannot be read: " + source.error());
+            at_end = true;
+        }
+        found.size += n;
+        if (found.size > reminder_file_max_bytes) return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+        // Only the new part can hold a line feed: the old part had none, or it was cut.
+        const std::size_t feed = std::string_view(pending).substr(old).rfind('\n');
+        const std::size_t cut = at_end ? pending.size() : feed == std::string_view::npos ? 0 : old + feed + 1;
+        if (cut == 0) continue;
+        const std::string_view piece(pending.data(), cut);
+        if (pending_at == 0) found.byte_order_mark = piece.substr(0, 3) == "\xEF\xBB\xBF";
+        if (found.nul_line == 0) {
+            const std::size_t nul = piece.find('\0');
+            if (nul != std::string_view::npos) found.nul_line = lines_before + 1 + lines_in(piece.substr(0, nul));
+        }
+        if (!found.bad) {
+            ShiftJisResult d = decode_shift_jis(piece);
+            if (!d.ok) {
+                found.bad_line = lines_before + 1 + lines_in(piece.substr(0, d.offset));
+                d.offset += pending_at;
+                d.text.clear();
+                found.bad = std::move(d);
+            }
+        }
+        if (found.utf8) found.utf8 = utf8_piece(piece, found.beyond_ascii);
+        lines_before += lines_in(piece);
+        pending_at += cut;
+        pending.erase(0, cut);
+    }
+    return success(std::move(found));
+}
+
+}  // namespace
+
+LoadResult load_reminder_file(ByteSource& source)
+{
+    Result<Scan> scanned = scan(source);
+    if (!scanned.ok) return failure(scanned.error);
+    const Scan& s = scanned.value;
+    // A NUL byte is never text, and no spreadsheet writes one; left in a cell it would
+    // cut the message wherever the text is handled as a C string.
+    if (s.nul_line) return failure(at_line(s.nul_line, "a NUL byte (00) stands in a cell: a reminder file holds text only"));
+    const bool utf8 = s.byte_order_mark || (s.utf8 && s.beyond_ascii);
+    if (s.bad) return failure(decode_error(s.bad_line, *s.bad, utf8));
+    // The file is read three more times, a record at a time: for its columns, for its
+    // rows, and for the messages; no reading keeps more than the record it is at.
+    Result<Columns> columns = find_columns(source);
+    // A UTF-8 file can pass for Shift_JIS by chance; then its headers are what do not match.
+    if (!columns.ok) return failure(columns.error + (columns.error.rfind("has no column", 0) == 0 && utf8 ? utf8_hint : ""));
+    ReminderFile file;
+    Result<Rows> rows = read_rows(source, columns.value, file);
+    if (!rows.ok) return failure(rows.error);
+    Result<LineTable> lines = build_table(source, columns.value, rows.value);
+    if (!lines.ok) return failure(lines.error);
+    file.lines = std::move(lines.value);
+    if (rows.value.too_long > 0) file.warnings.push_back(too_long_warning(rows.value));
+    return success(std::move(file));
+}
+
 LoadResult load_reminder_file(std::string_view bytes)
 {
-    ShiftJisResult decoded = decode_shift_jis(bytes);
-    if (!decoded.ok) return failure(decode_error(bytes, decoded));
-    CsvResult csv = parse_csv(decoded.text);
-    if (!csv.ok) return failure(at_line(csv.error_line, csv.error));
-    if (csv.records.empty()) return failure("is empty: its first row must name the columns");
-    Result<Columns> columns = find_columns(csv);
-    if (!columns.ok) return failure(columns.error);
-    ReminderFile file;
-    Result<Rows> rows = read_rows(csv, columns.value, file);
-    if (!rows.ok) return failure(rows.error);
-    file.lines = build_table(rows.value);
-    return success(std::move(file));
+    if (bytes.size() > reminder_file_max_bytes)
+        return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+    MemorySource source(bytes);
+    return load_reminder_file(source);
 }
 
 std::string wake_sleep_line(const ReminderFile& file)
@@ -352,7 +609,7 @@ std::string format_row(std::size_t i, const Line& l)
 {
     return std::to_string(i) + "\t" + std::to_string(l.時間) + "\t" + std::to_string(l.区分1) + "\t" +
            std::to_string(l.区分2) + "\t" + std::to_string(l.区分3) + "\t" + std::to_string(l.区分4) + "\t" +
-           format_period(l.お知らせ期間_分) + "\t" + l.アクション;
+           format_period(l.お知らせ期間_分) + "\t" + std::string(l.アクション);
 }
 
 }  // namespace

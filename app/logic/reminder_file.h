@@ -2,19 +2,29 @@
 // table out. No file system and no SDL here, so tests and the fuzzer feed it bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "../../platform/byte_source.h"
 #include "../../platform/result.h"
 #include "line_table.h"
 
 inline constexpr const char* reminder_file_name = "リマインダーテキスト.csv";
 
+// The largest reminder file read. Far beyond any file kept by hand (it holds about a
+// million rows), and it keeps a load within a few hundred MiB whatever lies behind
+// the name.
+inline constexpr std::size_t reminder_file_max_bytes = std::size_t{64} << 20;
+
 struct ReminderFile {
     std::int64_t wakeup_time = 0;
     std::int64_t sleep_time = 0;
     LineTable lines;
+    // Faults that do not stop the start, each worded like an error (`line 7: ...`).
+    std::vector<std::string> warnings;
 };
 
 // When not ok, the error is worded to follow the file name, as in
@@ -22,6 +32,8 @@ struct ReminderFile {
 using LoadResult = Result<ReminderFile>;
 
 LoadResult load_reminder_file(std::string_view bytes);
+// The same, read from the source piece by piece: the file is never held whole.
+LoadResult load_reminder_file(ByteSource& source);
 
 // The one line of a file without reminders, so that the table is never empty.
 Line placeholder_line();

@@ -14,6 +14,7 @@
 #include "../../platform/files.h"
 #include "../../platform/kill_pid.h"
 #include "../../platform/local_clock.h"
+#include "../../platform/memory.h"
 #include "../../platform/messages.h"
 #include "../../platform/paths.h"
 #include "../../platform/process.h"
@@ -140,10 +141,14 @@ int main(int, char**)
     prepare_images_for(screen, media);
 
     if (!entry_exists(reminder_file_name)) gameQuit();
-    Result<std::string> bytes = read_whole_file(reminder_file_name);
-    if (!bytes.ok) die("%s: cannot be read: %s", reminder_file_name, bytes.error.c_str());
-    LoadResult loaded = load_reminder_file(bytes.value);
+    // Read in pieces, never whole: the table made of it is what stays in memory.
+    Result<FileSource> file = open_file_source(reminder_file_name, reminder_file_max_bytes);
+    if (!file.ok) die("%s: cannot be read: %s", reminder_file_name, file.error.c_str());
+    LoadResult loaded = load_reminder_file(file.value);
     if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
+    file.value = FileSource();
+    for (const std::string& w : loaded.value.warnings) warn("%s %s", reminder_file_name, w.c_str());
+    release_free_memory();   // what the load used beside the table
     say(wake_sleep_line(loaded.value));
     say(format_line_table(loaded.value.lines));
 

@@ -256,6 +256,68 @@ def reminder_file_is_a_folder(ctx):
         check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
 
 
+def fifo(run):
+    os.remove(run.path(h.REMINDER_FILE))
+    os.mkfifo(run.path(h.REMINDER_FILE))
+
+
+def link_to(target_of):
+    def change(run):
+        target = target_of(run)
+        os.remove(run.path(h.REMINDER_FILE))
+        os.symlink(target, run.path(h.REMINDER_FILE))
+    return change
+
+
+def make_fifo_beside(run):
+    path = os.path.join(run.workdir, "pipe")
+    os.mkfifo(path)
+    return path
+
+
+def oversized(run):
+    # A real file just past the limit: a valid header, then an ignored column's padding.
+    with open(run.path(h.REMINDER_FILE), "wb") as f:
+        f.write(("メモ," + HEADER + "\n").encode("shift_jis"))
+        f.truncate(64 * 1024 * 1024 + 1)
+
+
+# Each row: what stands behind the reminder file's name, and the one line on stderr.
+# None of them may block or grow memory: each is refused at once, before a frame.
+UNREADABLE_REMINDER_FILES = {
+    "fifo": (fifo, "not a regular file but a FIFO"),
+    "link_to_fifo": (link_to(make_fifo_beside), "not a regular file but a FIFO"),
+    "link_to_dev_zero": (link_to(lambda run: "/dev/zero"), "not a regular file but a character device"),
+    "above_64_mib": (oversized, "larger than 64 MiB"),
+}
+
+
+@table("reminder_file_unreadable", UNREADABLE_REMINDER_FILES)
+def reminder_file_unreadable(ctx, row):
+    change, reason = row
+    with ctx.run() as run:
+        change(run)
+        run.start("2026-12-18 10:00:00", audio="dummy")
+        status = run.wait_exit(timeout=10)
+        check(status == 1, "exit status %s, wanted 1" % status)
+        check(run.stderr_lines() == [h.REMINDER_FILE + ": cannot be read: " + reason], "stderr: %r" % run.stderr_lines())
+        check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
+
+
+@case("message_too_long_for_the_board")
+def message_too_long_for_the_board(ctx):
+    # 17 lines of 14 characters and one more: pushed off the board at once, so the
+    # user is told at start instead of waiting for a card that never comes.
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,朝", "9:00,30,,お茶を淹れる", "8:50,40,," + "長" * (14 * 16 + 1)))
+        run.start("2026-12-18 09:00:10", audio="dummy")
+        run.find_window()
+        run.wait_line("[19 rows x 7 columns]")
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        check(run.stderr_lines() == [h.REMINDER_FILE + " line 4: the message takes 17 lines, but the board shows 16 "
+                                     "at most: it will never be shown"], "stderr: %r" % run.stderr_lines())
+
+
 @case("no_audio_output")
 def no_audio_output(ctx):
     # No sound device: one warning at start, then a clock and board that stay silent.
@@ -364,6 +426,31 @@ def window_across_midnight(ctx):
         run.wait_line("MP3go")
         # In table order, which sorts by the time of day.
         wait_board(run, cards_stacked(["今から"], ["夜更かし注意"]))
+
+
+SYMBOLS_CARD = "【重要】※薬→水♪ｱｲｳｴｵ"   # 14 characters: one line
+MPLUS_ORIGINAL = "/usr/share/fonts/opentype/mplus/Mplus1-Light.otf"
+
+
+@case("symbols_and_half_width_katakana")
+def symbols_and_half_width_katakana(ctx):
+    # Characters that M+ 1 alone has no glyph for: every one is drawn, none as a box.
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,朝", "9:00,30,," + SYMBOLS_CARD))
+        run.start("2026-12-18 09:00:10", audio="dummy")
+        run.find_window()
+        img = wait_board(run, [card(FIRST_TEXT_Y, SYMBOLS_CARD)])
+        # Each character on its own, against the font's empty box (.notdef, here for a
+        # private-use character no font has): no character may look like it.
+        box = run.render(40, 40, COLOR1, [("text", 17, 0, 0, BACKCOLOR, "\ue000")])
+        for ch in SYMBOLS_CARD:
+            glyph = run.render(40, 40, COLOR1, [("text", 17, 0, 0, BACKCOLOR, ch)])
+            check(h.region_difference(glyph, 0, 0, box, 0, 0, 40, 40)[0] > 0, "%s is drawn as a box" % ch)
+        # And the card is not what the font without the merged glyphs would show.
+        boxes = run.render(img.width, img.height, COLOR1, [("text", 17, TEXT_X, FIRST_TEXT_Y, BACKCOLOR, SYMBOLS_CARD)],
+                           font=MPLUS_ORIGINAL)
+        differing, _ = h.region_difference(img, 174, FIRST_TEXT_Y - 1, boxes, 174, FIRST_TEXT_Y - 1, 244, 24)
+        check(differing > 100, "the card looks like boxes: %d pixels differ" % differing)
 
 
 # ------------------------------------------------------------------ the clock panel

@@ -506,11 +506,12 @@ class Run:
             raise CaseFailure("the audio capture stayed at %d bytes, %d wanted" % (self.audio_size(), size))
 
     # -- reference pictures
-    def render(self, width, height, background, ops):
+    def render(self, width, height, background, ops, font=None):
         """A picture from tests/e2e/render_text.cpp: ops are ("fill", x, y, w, h, rgb) and
-        ("text", size, x, y, rgb, text), drawn with the demo's font."""
+        ("text", size, x, y, rgb, text), drawn with the demo's font or the one given."""
         out = os.path.join(self.workdir, "reference-%d.ppm" % time.monotonic_ns())
-        args = [self.helper, out, str(width), str(height), "%d,%d,%d" % background, self.path("mplus-1p-light.ttf")]
+        args = [self.helper, out, str(width), str(height), "%d,%d,%d" % background,
+                font or self.path("mplus-1p-light.ttf")]
         for op in ops:
             if op[0] == "fill":
                 _, x, y, w, h, c = op
