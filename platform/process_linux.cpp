@@ -7,6 +7,7 @@
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,8 +114,26 @@ void collect_child(int pid)
     }
 }
 
-void collect_ended_children()
+std::vector<ChildEnd> collect_ended_children()
 {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    std::vector<ChildEnd> ended;
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+        ChildEnd end;
+        end.pid = static_cast<int>(pid);
+        end.exited = WIFEXITED(status);
+        if (end.exited) end.status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+        ended.push_back(end);
     }
+    return ended;
+}
+
+void end_with_parent()
+{
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent read above is the one that started us unless it had ended already;
+    // a parent that ends between the read and the request is seen here.
+    if (getppid() != parent) _exit(1);
 }

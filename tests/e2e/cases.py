@@ -282,18 +282,24 @@ def reminder_chime(ctx):
         run.find_window()
         run.wait_line("[2 rows x 7 columns]")
         at = run.wait_line("MP3go", timeout=20)
-        offset = run.audio_size()
+        seen = time.monotonic()
         wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
-        run.wait_audio(offset + h.seconds_to_bytes(1.5))
-        # Silence until the reminder opened, then the chime (1.23 s) and silence again.
-        # The size read at MP3go is a little late at worst, hence the slack.
-        before = h.audio_frames(run.audio_file, 0, offset - h.seconds_to_bytes(0.3))
-        check(len(before) > 2 * h.AUDIO_RATE, "only %d samples before the chime" % len(before))
-        sounds = sound_runs(run)
-        check(len(sounds) == 1, "sounds in the capture (s): %r" % sounds)
+        # Nothing was played before the reminder opened: the device was not even open.
+        # Then the chime (1.2 s) in a play of its own, and the device closed again.
+        plays = run.wait_plays(1)
+        time.sleep(0.5)
+        check(len([p for p in run.capture.plays if p.sounds()]) == 1, "plays with sound: %d" % len(run.capture.plays))
+        early = [len(p.data) for p in run.capture.plays if p.opened_at < seen - 0.3]
+        check(all(n < h.seconds_to_bytes(0.2) for n in early), "bytes played before the reminder: %r" % early)
+        play = plays[0]
+        sounds = play.sounds()
+        check(len(sounds) == 1, "sounds in the chime's play (s): %r" % sounds)
         start, end = sounds[0]
-        check(abs(start - offset_seconds(offset)) < 0.3 and 0.8 < end - start < 1.5,
-              "the chime at %.2f-%.2f s, MP3go at %.2f s" % (start, end, offset_seconds(offset)))
+        check(abs(play.opened_at + start - seen) < 0.3 and 0.8 < end - start < 1.5,
+              "the chime at %.2f-%.2f s of a play that opened %.2f s after MP3go was seen"
+              % (start, end, play.opened_at - seen))
+        check(play.closed_at - play.opened_at < end + 0.6, "the device stayed open %.2f s for a chime of %.2f s"
+              % (play.closed_at - play.opened_at, end))
         check(run.stdout_lines()[at:].count("MP3go") == 1, "stdout: %r" % run.stdout_lines())
 
 
@@ -313,20 +319,22 @@ def click_acknowledges(ctx):
         # Any x will do: a click counts by its height. Held until the program answers,
         # because the chime still blocks the loop.
         ack = run.hold_click_until(300, 25, "MP3go2")
-        offset = run.audio_size()
+        seen = time.monotonic()
         # The second card takes the first's place; it is not acknowledged by the same press.
         wait_board(run, cards_stacked(CLICK_SECOND))
-        run.wait_audio(offset + h.seconds_to_bytes(1.5))
+        plays = run.wait_plays(2)
         time.sleep(0.5)
         check(board_problem(run, run.screenshot(), cards_stacked(CLICK_SECOND)) is None,
               "the second card did not stay")
         check(run.stdout_lines()[ack:].count("MP3go2") == 1, "stdout: %r" % run.stdout_lines())
-        # The chime, then one short sound: the confirmation (0.63 s), not the chime again.
-        sounds = sound_runs(run)
-        check(len(sounds) == 2, "sounds in the capture (s): %r" % sounds)
-        start, end = sounds[1]
-        check(abs(start - offset_seconds(offset)) < 0.3 and 0.3 < end - start < 0.9,
-              "the sound after the click at %.2f-%.2f s, MP3go2 at %.2f s" % (start, end, offset_seconds(offset)))
+        # The chime, then one short sound: the confirmation (0.6 s), not the chime again.
+        check(len([p for p in run.capture.plays if p.sounds()]) == 2, "plays: %d" % len(run.capture.plays))
+        sounds = plays[1].sounds()
+        check(len(sounds) == 1, "sounds in the second play (s): %r" % sounds)
+        start, end = sounds[0]
+        check(abs(plays[1].opened_at + start - seen) < 0.3 and 0.3 < end - start < 0.9,
+              "the sound after the click at %.2f-%.2f s of a play that opened %.2f s after MP3go2 was seen"
+              % (start, end, plays[1].opened_at - seen))
 
 
 def kana_message(tag):

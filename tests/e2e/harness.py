@@ -7,11 +7,13 @@ a finally block (through the context manager), also when an assertion fails.
 
 import array
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
@@ -179,6 +181,80 @@ def seconds_to_bytes(seconds):
     return int(seconds * AUDIO_RATE) * AUDIO_FRAME_BYTES
 
 
+class Play:
+    """One opening of the audio device: when its first block came, when it closed (None
+    while open), and what it played."""
+
+    def __init__(self, opened_at):
+        self.opened_at, self.closed_at, self.data = opened_at, None, bytearray()
+
+    def samples(self):
+        blob = bytes(self.data[:len(self.data) - len(self.data) % AUDIO_FRAME_BYTES])
+        out = array.array("h")
+        out.frombytes(blob)
+        return out
+
+    def sounds(self):
+        """Stretches of sound as (start, end) in seconds from the play's first block."""
+        if self.closed_at is not None and hasattr(self, "_sounds"):
+            return self._sounds
+        runs = [(a / AUDIO_RATE, b / AUDIO_RATE) for a, b in loud_runs(self.samples())]
+        if self.closed_at is not None:
+            self._sounds = runs
+        return runs
+
+
+class AudioCapture:
+    """SDL's disk driver writes into a FIFO that this thread drains, so that every opening
+    of the device is seen as a play of its own: the clip player opens the device for
+    each clip and closes it after, and the driver would start a plain file anew each
+    time. All that is played is also appended to `whole`, in the order it came."""
+
+    def __init__(self, fifo, whole):
+        os.mkfifo(fifo)
+        self.fifo, self.whole = fifo, open(whole, "wb")
+        self.lock = threading.Lock()
+        self.plays = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self._drain, daemon=True)
+        self.thread.start()
+
+    def _drain(self):
+        while not self.stopping:
+            # Held open for reading, so that the driver's open for writing never blocks.
+            fd = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            play = None
+            try:
+                while not self.stopping:
+                    ready, _, _ = select.select([fd], [], [], 0.05)
+                    if not ready:
+                        continue
+                    chunk = os.read(fd, 65536)
+                    if not chunk:   # the writer closed the device
+                        break
+                    with self.lock:
+                        if play is None:
+                            play = Play(time.monotonic())
+                            self.plays.append(play)
+                        play.data += chunk
+                        self.whole.write(chunk)
+                        self.whole.flush()
+            finally:
+                os.close(fd)
+                with self.lock:
+                    if play is not None:
+                        play.closed_at = time.monotonic()
+
+    def closed_plays(self):
+        with self.lock:
+            return [p for p in self.plays if p.closed_at is not None]
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join(5)
+        self.whole.close()
+
+
 # ---------------------------------------------------------------- processes
 
 def _readlink(path):
@@ -259,6 +335,7 @@ class Run:
         self.dir = os.path.join(self.workdir, "demo")
         shutil.copytree(demo_dir, self.dir, symlinks=True)
         self.audio_file = os.path.join(self.workdir, "audio.raw")
+        self.capture = None
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         self.proc = None
@@ -293,6 +370,8 @@ class Run:
             _kill(pid)
         for f in self.outputs:
             f.close()
+        if self.capture is not None:
+            self.capture.stop()
         self.xvfb.stop()
         if self.failed and os.environ.get("LUNEDRA_E2E_KEEP"):
             print("kept for inspection:", self.workdir)
@@ -346,7 +425,9 @@ class Run:
             "SDL_AUDIODRIVER": audio,
         }
         if audio == "disk":
-            env["SDL_DISKAUDIOFILE"] = self.audio_file
+            fifo = os.path.join(self.workdir, "audio.fifo")
+            self.capture = AudioCapture(fifo, self.audio_file)
+            env["SDL_DISKAUDIOFILE"] = fifo
         # Files, not pipes: the program never blocks on a full pipe, and a case reads
         # what it printed so far at any moment.
         out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
@@ -499,6 +580,18 @@ class Run:
             return os.path.getsize(self.audio_file)
         except OSError:
             return 0
+
+    def wait_plays(self, count, timeout=15):
+        """Waits until `count` plays with sound in them have ended; returns those plays."""
+        def ended():
+            plays = [p for p in self.capture.closed_plays() if p.sounds()]
+            return plays if len(plays) >= count else None
+
+        plays = poll(ended, timeout, interval=0.05)
+        if plays is None:
+            raise CaseFailure("%d plays with sound wanted within %ss; plays so far: %r" % (
+                count, timeout, [(p.opened_at - self.started_at, p.sounds()) for p in self.capture.plays]))
+        return plays
 
     def wait_audio(self, size, timeout=15):
         """Waits until the capture holds at least `size` bytes (the disk driver writes in real time)."""
