@@ -21,7 +21,8 @@ bool force_end(int pid);
 
 // Starts a program by its bare file name, with no arguments and without waiting.
 // Looked up in the folder of this program's own executable, then the working
-// directory, then PATH. The child inherits the working directory. Gives its id.
+// directory, then PATH. The child inherits the working directory and the environment,
+// with this process's id added for end_with_parent. Gives its id.
 Result<int> start_program(const std::string& bare_name);
 
 // Waits for a child that was just ended by force; returns at once for any other process.
@@ -42,4 +43,5 @@ std::vector<ChildEnd> collect_ended_children();
 // Asks the system to end this process at once when the process that started it ends,
 // whatever way it ends (a forced end, a crash, a lost display). A parent that ended
 // before the request was made can no longer send it, so then this process ends here.
+// The parent is the one start_program named, else the one there is at the call.
 void end_with_parent();

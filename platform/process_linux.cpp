@@ -18,6 +18,11 @@ extern char** environ;
 
 namespace {
 
+// Set by start_program in the child's environment only: the id of the process that
+// started it, for end_with_parent. A child that reads its parent only once it runs
+// could already see the reaper that took it over.
+const char* const parent_variable = "LUNEDRA_PARENT_PID";
+
 std::string base_name(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
@@ -102,8 +107,15 @@ Result<int> start_program(const std::string& bare_name)
         return failure("cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
                        ", in the working directory or on PATH");
     char* argv[] = {const_cast<char*>(bare_name.c_str()), nullptr};
+    const std::string prefix = std::string(parent_variable) + "=";
+    std::string parent = prefix + std::to_string(getpid());
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
+    env.push_back(parent.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data());
     if (rc != 0) return failure("cannot start " + program + ": " + std::strerror(rc));
     return success(static_cast<int>(pid));
 }
@@ -131,9 +143,12 @@ std::vector<ChildEnd> collect_ended_children()
 
 void end_with_parent()
 {
-    const pid_t parent = getppid();
+    // Started by start_program: the parent named there; started by hand: whoever it is
+    // now (a shell), since nothing else can say.
+    pid_t parent = getppid();
+    if (const char* named = std::getenv(parent_variable)) parent = static_cast<pid_t>(std::atol(named));
+    unsetenv(parent_variable);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The parent read above is the one that started us unless it had ended already;
-    // a parent that ends between the read and the request is seen here.
+    // A parent that ended before the request can no longer send the signal.
     if (getppid() != parent) _exit(1);
 }

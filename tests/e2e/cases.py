@@ -8,6 +8,8 @@ faked clock, watched through its stdout, its window's pixels and its audio captu
 
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -539,6 +541,154 @@ def alarm_midnight_wakeup(ctx, row):
             check(h.processes_named("dawnbell", cwd) == [], "dawnbell started")
             check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
             time.sleep(0.2)
+
+
+# What a dawnbell started by Lunedra says through its exit status, in one line of
+# Lunedra's: each row changes the demo copy and gives the audio driver.
+def text_clip(run):
+    os.remove(run.path("dawnbell/wakeup.mp3"))
+    with open(run.path("dawnbell/wakeup.mp3"), "w") as f:
+        f.write("no sound here\n")
+
+
+SILENT_ALARM = {
+    "no_audio_output": (None, "no-such-driver", "dawnbell: no audio output, the wake-up melody did not play"),
+    "clip_refused": (text_clip, "dummy", "dawnbell: its clip cannot be played, the wake-up melody did not play"),
+}
+
+
+@table("alarm/silent_alarm_is_reported", SILENT_ALARM)
+def alarm_silent_alarm_is_reported(ctx, row):
+    change, driver, line = row
+    with ctx.run() as run:
+        if change:
+            change(run)
+        run.write_reminders(WAKEUP_FILE)
+        run.start("2026-12-18 06:59:55", audio=driver)
+        run.find_window()
+        run.wait_line("MP3go2_起床", timeout=20)
+        said = h.poll(lambda: line in run.stderr_lines(), 10)
+        check(said, "no line %r on stderr: %r" % (line, run.stderr_lines()))
+        time.sleep(0.5)
+        check(run.stderr_lines().count(line) == 1, "stderr: %r" % run.stderr_lines())
+        check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
+
+
+# Lunedra ends without closing its window: dawnbell ends with it and its sound stops.
+def kill_lunedra(run):
+    run.proc.kill()
+
+
+def kill_x_server(run):
+    # A lost display (a logout): Xlib ends Lunedra with status 1.
+    run.xvfb.proc.kill()
+
+
+LUNEDRA_ENDS = {"sigkill": kill_lunedra, "x_server_killed": kill_x_server}
+
+
+@table("alarm/dawnbell_ends_with_lunedra", LUNEDRA_ENDS)
+def alarm_dawnbell_ends_with_lunedra(ctx, end):
+    with ctx.run() as run:
+        alarm, pid = ringing(run)
+        end(run)
+        run.wait_exit()
+        gone(pid, timeout=5)
+
+
+def start_dawnbell(ctx, run, driver, parent_script=None):
+    """dawnbell started by hand in the demo copy, with its capture going to the run's FIFO;
+    through `sh -c parent_script` ($DAWNBELL is the program) if given."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": run.workdir, "LANG": "C.UTF-8",
+           "SDL_AUDIODRIVER": driver}
+    if driver == "disk":
+        fifo = os.path.join(run.workdir, "audio.fifo")
+        run.capture = h.AudioCapture(fifo, run.audio_file)
+        env["SDL_DISKAUDIOFILE"] = fifo
+    program = os.path.join(ctx.bin_dir, "dawnbell")
+    argv = [program] if parent_script is None else ["/bin/sh", "-c", parent_script]
+    env["DAWNBELL"] = program
+    err = open(run.stderr_path, "wb")
+    run.outputs.append(err)
+    return subprocess.Popen(argv, cwd=run.dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=err)
+
+
+def sox_wav(path):
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", "-t", "wav", path, "synth", "1", "sine", "440"],
+                   check=True, timeout=30)
+
+
+# Each row puts something in place of the wake-up clip (the folder's first entry).
+UNPLAYABLE_CLIPS = {
+    "text_file": lambda p: open(p, "w").write("no sound here\n"),
+    "empty_file": lambda p: open(p, "wb").close(),
+    "wav": sox_wav,
+    "folder": os.mkdir,
+    "fifo": os.mkfifo,
+}
+
+
+@table("alarm/dawnbell_unplayable_clip", UNPLAYABLE_CLIPS)
+def alarm_dawnbell_unplayable_clip(ctx, make):
+    with ctx.run() as run:
+        clip = run.path("dawnbell/wakeup.mp3")
+        os.remove(clip)
+        make(clip)
+        proc = start_dawnbell(ctx, run, "dummy")
+        try:
+            status = proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            raise h.CaseFailure("dawnbell still runs 5 s later")
+        lines = run.stderr_lines()
+        check(status == 1, "exit status %s, wanted 1; stderr %r" % (status, lines))
+        check(len(lines) == 1 and lines[0].startswith("dawnbell/wakeup.mp3: cannot be played: "), "stderr: %r" % lines)
+
+
+@table("alarm/dawnbell_ends_on_signal", {"sigterm": signal.SIGTERM, "sigint": signal.SIGINT})
+def alarm_dawnbell_ends_on_signal(ctx, sig):
+    with ctx.run() as run:
+        proc = start_dawnbell(ctx, run, "disk")
+        try:
+            check(h.poll(lambda: run.capture.plays and len(run.capture.plays[0].data) > h.seconds_to_bytes(1), 10),
+                  "dawnbell never played")
+            proc.send_signal(sig)
+            status = proc.wait(5)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        check(status == -sig, "exit status %s, wanted %d" % (status, -sig))
+        check(h.poll(lambda: run.capture.plays[0].closed_at is not None, 2), "the sound went on")
+
+
+# Started by hand from a shell: dawnbell plays to its end while the shell stays, and ends
+# with the shell when the shell is killed.
+@case("alarm/dawnbell_started_by_hand")
+def alarm_dawnbell_started_by_hand(ctx):
+    with ctx.run() as run:
+        shutil.copy(run.path("sound2/confirm.mp3"), run.path("dawnbell/wakeup.mp3"))   # 0.6 s
+        shell = start_dawnbell(ctx, run, "dummy", '"$DAWNBELL"; echo $? > status; sleep 30')
+        try:
+            ended = h.poll(lambda: os.path.exists(run.path("status")) and open(run.path("status")).read().strip(), 10)
+            check(ended == "0", "dawnbell under a shell that stays: %r, stderr %r" % (ended, run.stderr_lines()))
+        finally:
+            shell.kill()
+            shell.wait()
+
+        shell = start_dawnbell(ctx, run, "dummy", '"$DAWNBELL" & echo $! > pid; wait')
+        try:
+            pid = h.poll(lambda: os.path.exists(run.path("pid")) and open(run.path("pid")).read().strip(), 10)
+            check(pid, "no dawnbell started")
+            pid = int(pid)
+            time.sleep(0.5)
+            check(h.process_state(pid) not in (None, "Z"), "dawnbell ended before its shell")
+            shell.kill()
+            shell.wait()
+            gone(pid, timeout=5)
+        finally:
+            if shell.poll() is None:
+                shell.kill()
 
 
 # ------------------------------------------------------------------ running
