@@ -322,6 +322,8 @@ TEST(ClipPlayer, AClipWhoseSoundRunsOutEarlyEndsAQuarterSecondAfterItsLastSound)
     const double heard = loud_blocks(capture) / 100.0;
     EXPECT_GT(heard, 0.8);
     EXPECT_LT(heard, 1.2);
+    // The quarter second after the sound; opening, the first buffer and closing come
+    // on top. The header would have kept it for 2.25 s.
     EXPECT_GT(blocked, heard + 0.2);
-    EXPECT_LT(blocked, heard + 0.45);   // not the header's 2.25 s
+    EXPECT_LT(blocked, heard + 0.65);
 }
