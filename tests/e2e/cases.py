@@ -274,6 +274,35 @@ def no_audio_output(ctx):
         check(status == 0 and run.stdout_lines()[-1] == "終了", "status %s, stdout %r" % (status, run.stdout_lines()))
 
 
+@case("audio_output_arrives_and_leaves")
+def audio_output_arrives_and_leaves(ctx):
+    # A sound server that starts after Lunedra (audio that arrives after login) is found
+    # by the next chime; one that goes away makes the next sound warn once and return.
+    with ctx.run() as run:
+        pulse = h.PulseServer(run.workdir)
+        try:
+            run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+            run.start("2026-12-18 08:59:53", audio="pulseaudio", extra_env={"PULSE_SERVER": pulse.server})
+            run.find_window()
+            run.wait_line("[2 rows x 7 columns]")
+            errors = run.stderr_lines()
+            check(len(errors) == 1 and errors[0].startswith("no audio output ("), "stderr at start: %r" % errors)
+            pulse.start()
+            run.wait_line("MP3go", timeout=20)
+            check(h.poll(lambda: pulse.heard() > 2000, 5), "the chime never reached the sound server")
+            wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+            pulse.stop()
+            run.hold_click_until(300, 25, "MP3go2")
+            lost = h.poll(lambda: run.stderr_lines()[1:], 5)
+            check(lost and len(lost) == 1 and lost[0].startswith("no audio output (")
+                  and lost[0].endswith("sound2/confirm.mp3 was not played"), "stderr after the server left: %r" % lost)
+            run.request_close()
+            status = run.wait_exit()
+            check(status == 0 and run.stdout_lines()[-1] == "終了", "status %s, stdout %r" % (status, run.stdout_lines()))
+        finally:
+            pulse.stop()
+
+
 # ------------------------------------------------------------------ the board
 
 @case("reminder_chime")

@@ -298,6 +298,45 @@ def _kill(pid, sig=signal.SIGKILL):
         pass
 
 
+# ---------------------------------------------------------------- a sound server
+
+class PulseServer:
+    """A private PulseAudio daemon with a null sink, reached only through its own socket
+    (PULSE_SERVER), and what reaches the sink recorded from its monitor."""
+
+    def __init__(self, workdir):
+        self.runtime = os.path.join(workdir, "pulse")
+        os.makedirs(self.runtime, exist_ok=True)
+        self.server = "unix:" + os.path.join(self.runtime, "native")
+        self.recording = os.path.join(workdir, "monitor.raw")
+        self.daemon = self.recorder = None
+
+    def start(self):
+        env = dict(os.environ, HOME=self.runtime, XDG_RUNTIME_DIR=self.runtime)
+        self.daemon = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--log-target=file:" + os.path.join(self.runtime, "log"), "-L", "module-null-sink sink_name=e2e",
+             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.server[len("unix:"):]],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        up = poll(lambda: subprocess.run(["pactl", "-s", self.server, "info"], capture_output=True,
+                                         timeout=10).returncode == 0, 10, interval=0.1)
+        check(up, "PulseAudio did not start (see %s/log)" % self.runtime)
+        self.recorder = subprocess.Popen(
+            ["parec", "-s", self.server, "-d", "e2e.monitor", "--raw", "--format=s16le", "--rate=%d" % AUDIO_RATE,
+             "--channels=2", "--latency-msec=20"],
+            stdin=subprocess.DEVNULL, stdout=open(self.recording, "wb"), stderr=subprocess.DEVNULL)
+
+    def heard(self):
+        """The loudest sample that reached the sink so far."""
+        return peak(audio_frames(self.recording)) if os.path.exists(self.recording) else 0
+
+    def stop(self):
+        for p in (self.recorder, self.daemon):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait(5)
+
+
 # ---------------------------------------------------------------- the X server
 
 class Xvfb:
@@ -408,7 +447,7 @@ class Run:
         return list(self.map_watch)
 
     # -- the program
-    def start(self, fake_time, frozen=False, audio="disk"):
+    def start(self, fake_time, frozen=False, audio="disk", extra_env=None):
         """Starts Lunedra in the demo copy with the clock at fake_time ("YYYY-MM-DD hh:mm:ss");
         the clock runs on from there unless frozen."""
         env = {
@@ -424,6 +463,7 @@ class Run:
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
             "SDL_AUDIODRIVER": audio,
         }
+        env.update(extra_env or {})
         if audio == "disk":
             fifo = os.path.join(self.workdir, "audio.fifo")
             self.capture = AudioCapture(fifo, self.audio_file)
