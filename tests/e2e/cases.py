@@ -303,6 +303,38 @@ def audio_output_arrives_and_leaves(ctx):
             pulse.stop()
 
 
+def chime_as(make):
+    def change(run):
+        os.remove(run.path("sound1/chime.mp3"))
+        make(run.path("sound1/chime.mp3"))
+    return change
+
+
+# The chime's clip replaced after start-up by something that is no file: the chime is
+# skipped in one line at once and the window goes on.
+CHIME_NOT_A_FILE = {
+    "fifo": os.mkfifo,
+    "folder": os.mkdir,
+    "link_to_device": lambda p: os.symlink("/dev/zero", p),
+}
+
+
+@table("chime_not_a_regular_file", CHIME_NOT_A_FILE)
+def chime_not_a_regular_file(ctx, make):
+    with ctx.run() as run:
+        run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+        run.start("2026-12-18 08:59:56", audio="dummy")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        chime_as(make)(run)
+        run.wait_line("MP3go", timeout=20)
+        wanted = "sound1/chime.mp3: cannot be played: not a regular file"
+        check(h.poll(lambda: run.stderr_lines() == [wanted], 3), "stderr: %r" % run.stderr_lines())
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        run.request_close()
+        check(run.wait_exit(5) == 0 and run.stdout_lines()[-1] == "終了", "stdout %r" % run.stdout_lines())
+
+
 # ------------------------------------------------------------------ the board
 
 @case("reminder_chime")
