@@ -713,7 +713,8 @@ def alarm_dawnbell_ends_on_signal(ctx, sig):
         proc = start_dawnbell(ctx, run, "disk")
         try:
             check(h.poll(lambda: run.capture.plays and len(run.capture.plays[0].data) > h.seconds_to_bytes(1), 10),
-                  "dawnbell never played")
+                  "dawnbell never played: status %s, stderr %r, %d plays"
+                  % (proc.poll(), run.stderr_lines(), len(run.capture.plays)))
             proc.send_signal(sig)
             status = proc.wait(5)
         finally:
