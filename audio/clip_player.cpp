@@ -128,12 +128,13 @@ void wait_for_the_end(double length, Clock::time_point started, int rate)
     for (;;) {
         const double left = until - seconds_since(started);
         if (left <= 0) return;
-        if (SDL_SemWaitTimeout(music_ended, static_cast<Uint32>(left * 1000.0) + 1) == 0) {
-            until = std::min(until, seconds_since(started) + ahead + margin_seconds);
-            const double rest = until - seconds_since(started);
-            if (rest > 0) sleep_seconds(rest);
-            return;
-        }
+        const int waited = SDL_SemWaitTimeout(music_ended, static_cast<Uint32>(left * 1000.0) + 1);
+        if (waited == SDL_MUTEX_TIMEDOUT) continue;
+        // Ended early; or the wait itself failed, and then the header's length rules.
+        if (waited == 0) until = std::min(until, seconds_since(started) + ahead + margin_seconds);
+        const double rest = until - seconds_since(started);
+        if (rest > 0) sleep_seconds(rest);
+        return;
     }
 }
 
