@@ -1,5 +1,10 @@
 // The clip player shared by Lunedra and dawnbell: a sound folder's first entry is its
 // clip, and a play blocks for the clip's length as its MP3 header gives it, plus 0.25 s.
+//
+// The audio output is open only while a clip plays: an open device is fed silence all
+// day otherwise, which keeps a sound server busy. Each play opens it anew, so a device
+// that appears after start is found by the next play, and one that is gone makes the
+// play return at once.
 #pragma once
 
 #include <string>
@@ -10,14 +15,18 @@
 // relative to the working directory; or what is wrong with the folder.
 Result<std::string> find_clip(const std::string& folder);
 
-// Opens the audio output with SDL_mixer's default settings. Without it every play
-// returns at once; the error says why.
-Result<Done> open_audio();
-void close_audio();
+// Opens the audio output and closes it again at once, so that a machine without sound
+// can be reported at start; the error says why. A failed probe is the one warning about
+// the missing output until a play has found it again.
+Result<Done> probe_audio();
 
-// The playing length in seconds from the file's MP3 header, read from the path itself.
-Result<double> mp3_length(const std::string& path);
+enum class PlayEnd {
+    played,            // heard to its end, followed by the quarter second
+    clip_refused,      // not a regular file, no MP3, or no length: one line on standard error
+    no_audio_output,   // nothing to play on (said once on standard error until one is found)
+};
 
-// Plays the clip once and returns after its length plus 0.25 s. A clip that cannot be
-// loaded or measured gives one line on standard error and an immediate return (false).
-bool play_clip(const std::string& path);
+// Plays the clip once and returns after its length plus 0.25 s; if the decoder runs out
+// of sound earlier (a truncated file, a few frames ahead of megabytes of zeros), 0.25 s
+// after the last sound. Any other clip returns at once.
+PlayEnd play_clip(const std::string& path);

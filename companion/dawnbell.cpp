@@ -6,31 +6,42 @@
 #include "../audio/clip_player.h"
 #include "../platform/errors.h"
 #include "../platform/messages.h"
+#include "../platform/process.h"
+#include "../platform/standard_streams.h"
+#include "exit_status.h"
 
 namespace {
 
 const char* const dawnbell_folder = "dawnbell";
 std::string dawnbell_filepath;
 
-void sound() { play_clip(dawnbell_filepath); }
+PlayEnd sound() { return play_clip(dawnbell_filepath); }
 
 }  // namespace
 
 int main(int, char**)
 {
+    keep_standard_streams_open();
+    // A melody that goes on after the clock that started it has gone (a forced quit, a
+    // lost display) can only be stopped by hand.
+    end_with_parent();
     start_messages();
-    if (SDL_Init(0) != 0) die("dawnbell: no audio output, nothing to play: %s", SDL_GetError());
-    Result<Done> audio = open_audio();
-    if (!audio.ok) die("dawnbell: no audio output, nothing to play: %s", audio.error.c_str());
+    // SIGTERM and SIGINT end the process at once, wherever it is: SDL's own handler
+    // would only queue a quit event, which nothing here reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
     Result<std::string> clip = find_clip(dawnbell_folder);
     if (!clip.ok) {
-        close_audio();
-        SDL_Quit();
-        die("%s", clip.error.c_str());
+        warn("%s", clip.error.c_str());
+        return dawnbell_no_clip;
     }
     dawnbell_filepath = clip.value;
-    sound();
-    close_audio();
+    const PlayEnd end = sound();
     SDL_Quit();
-    return 0;
+    switch (end) {
+    case PlayEnd::played: return dawnbell_played;
+    case PlayEnd::clip_refused: return dawnbell_clip_refused;
+    case PlayEnd::no_audio_output: return dawnbell_no_audio_output;
+    }
+    return dawnbell_clip_refused;
 }

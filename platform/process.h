@@ -1,5 +1,5 @@
 // Processes: starting the companion without a shell, walking the running processes,
-// ending one by force, collecting children that have ended.
+// ending one by force, collecting children that have ended, ending with the parent.
 #pragma once
 
 #include <string>
@@ -21,11 +21,27 @@ bool force_end(int pid);
 
 // Starts a program by its bare file name, with no arguments and without waiting.
 // Looked up in the folder of this program's own executable, then the working
-// directory, then PATH. The child inherits the working directory. Gives its id.
+// directory, then PATH. The child inherits the working directory and the environment,
+// with this process's id added for end_with_parent. Gives its id.
 Result<int> start_program(const std::string& bare_name);
 
 // Waits for a child that was just ended by force; returns at once for any other process.
 void collect_child(int pid);
 
-// Collects every child that has ended, so that none is left as a zombie.
-void collect_ended_children();
+// How a child ended: by its own exit with a status, or by a signal.
+struct ChildEnd {
+    int pid = 0;
+    bool exited = false;   // true: status holds its exit status; false: signal ended it
+    int status = 0;
+    int signal = 0;
+};
+
+// Collects every child that has ended, so that none is left as a zombie, and says how
+// each one ended.
+std::vector<ChildEnd> collect_ended_children();
+
+// Asks the system to end this process at once when the process that started it ends,
+// whatever way it ends (a forced end, a crash, a lost display). A parent that ended
+// before the request was made can no longer send it, so then this process ends here.
+// The parent is the one start_program named, else the one there is at the call.
+void end_with_parent();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,11 @@
 extern char** environ;
 
 namespace {
+
+// Set by start_program in the child's environment only: the id of the process that
+// started it, for end_with_parent. A child that reads its parent only once it runs
+// could already see the reaper that took it over.
+const char* const parent_variable = "LUNEDRA_PARENT_PID";
 
 std::string base_name(const std::string& path)
 {
@@ -101,8 +107,15 @@ Result<int> start_program(const std::string& bare_name)
         return failure("cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
                        ", in the working directory or on PATH");
     char* argv[] = {const_cast<char*>(bare_name.c_str()), nullptr};
+    const std::string prefix = std::string(parent_variable) + "=";
+    std::string parent = prefix + std::to_string(getpid());
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
+    env.push_back(parent.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data());
     if (rc != 0) return failure("cannot start " + program + ": " + std::strerror(rc));
     return success(static_cast<int>(pid));
 }
@@ -113,8 +126,29 @@ void collect_child(int pid)
     }
 }
 
-void collect_ended_children()
+std::vector<ChildEnd> collect_ended_children()
 {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    std::vector<ChildEnd> ended;
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+        ChildEnd end;
+        end.pid = static_cast<int>(pid);
+        end.exited = WIFEXITED(status);
+        if (end.exited) end.status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+        ended.push_back(end);
     }
+    return ended;
+}
+
+void end_with_parent()
+{
+    // Started by start_program: the parent named there; started by hand: whoever it is
+    // now (a shell), since nothing else can say.
+    pid_t parent = getppid();
+    if (const char* named = std::getenv(parent_variable)) parent = static_cast<pid_t>(std::atol(named));
+    unsetenv(parent_variable);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A parent that ended before the request can no longer send the signal.
+    if (getppid() != parent) _exit(1);
 }

@@ -119,13 +119,31 @@ TEST(Processes, StartProgramLooksInTheWorkingDirectoryBeforePath)
     setenv("PATH", old_path.c_str(), 1);
 }
 
-TEST(Processes, EndedChildrenAreCollected)
+TEST(Processes, EndedChildrenAreCollectedWithHowTheyEnded)
 {
-    char* argv[] = {const_cast<char*>("true"), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    collect_ended_children();
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);   // already collected
-    EXPECT_EQ(errno, ECHILD);
+    auto spawn = [](const char* script) {
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+        return static_cast<int>(pid);
+    };
+    const int fine = spawn("exit 0");
+    const int failed = spawn("exit 3");
+    const int signalled = spawn("kill -TERM $$");
+    std::vector<ChildEnd> ended;
+    for (int i = 0; i < 200 && ended.size() < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const ChildEnd& e : collect_ended_children()) ended.push_back(e);
+    }
+    ASSERT_EQ(ended.size(), 3u);
+    for (const ChildEnd& e : ended) {
+        if (e.pid == fine) EXPECT_TRUE(e.exited && e.status == 0);
+        else if (e.pid == failed) EXPECT_TRUE(e.exited && e.status == 3);
+        else if (e.pid == signalled) EXPECT_TRUE(!e.exited && e.signal == SIGTERM);
+        else ADD_FAILURE() << "a child this test did not start: " << e.pid;
+    }
+    for (int pid : {fine, failed, signalled}) {
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);   // already collected
+        EXPECT_EQ(errno, ECHILD);
+    }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../audio/clip_player.h"
+#include "../../companion/exit_status.h"
 #include "../../platform/errors.h"
 #include "../../platform/files.h"
 #include "../../platform/kill_pid.h"
@@ -44,7 +45,6 @@ void say(const std::string& line)
 
 [[noreturn]] void gameQuit()
 {
-    close_audio();
     if (window) SDL_DestroyWindow(window);
     TTF_Quit();
     IMG_Quit();
@@ -102,7 +102,7 @@ struct SdlWorld : FrameWorld {
     SdlWorld world;
     EngineRandom random(std::random_device{}());
     for (;;) {
-        collect_ended_children();
+        for (const ChildEnd& end : collect_ended_children()) report_companion_end(end);
         if (frame_pass(lunedra, world, random) == PassEnd::Quit) gameQuit();
     }
 }
@@ -118,8 +118,8 @@ int main(int, char**)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) die("cannot start SDL: %s", SDL_GetError());
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) die("cannot start SDL_image: %s", IMG_GetError());
     if (TTF_Init() != 0) die("cannot start SDL_ttf: %s", TTF_GetError());
-    Result<Done> audio = open_audio();
-    if (!audio.ok) warn("no audio output (%s): reminders will not sound", audio.error.c_str());
+    Result<Done> audio = probe_audio();
+    if (!audio.ok) warn("no audio output (%s): reminders stay silent until there is one", audio.error.c_str());
 
     sound1_filepath = find_sound(sound1_folder);
     sound2_filepath = find_sound(sound2_folder);

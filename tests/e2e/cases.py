@@ -8,6 +8,8 @@ faked clock, watched through its stdout, its window's pixels and its audio captu
 
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -334,6 +336,67 @@ def no_audio_output(ctx):
         check(status == 0 and run.stdout_lines()[-1] == "終了", "status %s, stdout %r" % (status, run.stdout_lines()))
 
 
+@case("audio_output_arrives_and_leaves")
+def audio_output_arrives_and_leaves(ctx):
+    # A sound server that starts after Lunedra (audio that arrives after login) is found
+    # by the next chime; one that goes away makes the next sound warn once and return.
+    with ctx.run() as run:
+        pulse = h.PulseServer(run.workdir)
+        try:
+            run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+            run.start("2026-12-18 08:59:53", audio="pulseaudio", extra_env={"PULSE_SERVER": pulse.server})
+            run.find_window()
+            run.wait_line("[2 rows x 7 columns]")
+            errors = run.stderr_lines()
+            check(len(errors) == 1 and errors[0].startswith("no audio output ("), "stderr at start: %r" % errors)
+            pulse.start()
+            run.wait_line("MP3go", timeout=20)
+            check(h.poll(lambda: pulse.heard() > 2000, 5), "the chime never reached the sound server")
+            wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+            pulse.stop()
+            run.hold_click_until(300, 25, "MP3go2")
+            lost = h.poll(lambda: run.stderr_lines()[1:], 5)
+            check(lost and len(lost) == 1 and lost[0].startswith("no audio output (")
+                  and lost[0].endswith("sound2/confirm.mp3 was not played"), "stderr after the server left: %r" % lost)
+            run.request_close()
+            status = run.wait_exit()
+            check(status == 0 and run.stdout_lines()[-1] == "終了", "status %s, stdout %r" % (status, run.stdout_lines()))
+        finally:
+            pulse.stop()
+
+
+def chime_as(make):
+    def change(run):
+        os.remove(run.path("sound1/chime.mp3"))
+        make(run.path("sound1/chime.mp3"))
+    return change
+
+
+# The chime's clip replaced after start-up by something that is no file: the chime is
+# skipped in one line at once and the window goes on.
+CHIME_NOT_A_FILE = {
+    "fifo": os.mkfifo,
+    "folder": os.mkdir,
+    "link_to_device": lambda p: os.symlink("/dev/zero", p),
+}
+
+
+@table("chime_not_a_regular_file", CHIME_NOT_A_FILE)
+def chime_not_a_regular_file(ctx, make):
+    with ctx.run() as run:
+        run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
+        run.start("2026-12-18 08:59:56", audio="dummy")
+        run.find_window()
+        run.wait_line("[2 rows x 7 columns]")
+        chime_as(make)(run)
+        run.wait_line("MP3go", timeout=20)
+        wanted = "sound1/chime.mp3: cannot be played: not a regular file"
+        check(h.poll(lambda: run.stderr_lines() == [wanted], 3), "stderr: %r" % run.stderr_lines())
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        run.request_close()
+        check(run.wait_exit(5) == 0 and run.stdout_lines()[-1] == "終了", "stdout %r" % run.stdout_lines())
+
+
 # ------------------------------------------------------------------ the board
 
 @case("reminder_chime")
@@ -344,18 +407,24 @@ def reminder_chime(ctx):
         run.find_window()
         run.wait_line("[2 rows x 7 columns]")
         at = run.wait_line("MP3go", timeout=20)
-        offset = run.audio_size()
+        seen = time.monotonic()
         wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
-        run.wait_audio(offset + h.seconds_to_bytes(1.5))
-        # Silence until the reminder opened, then the chime (1.23 s) and silence again.
-        # The size read at MP3go is a little late at worst, hence the slack.
-        before = h.audio_frames(run.audio_file, 0, offset - h.seconds_to_bytes(0.3))
-        check(len(before) > 2 * h.AUDIO_RATE, "only %d samples before the chime" % len(before))
-        sounds = sound_runs(run)
-        check(len(sounds) == 1, "sounds in the capture (s): %r" % sounds)
+        # Nothing was played before the reminder opened: the device was not even open.
+        # Then the chime (1.2 s) in a play of its own, and the device closed again.
+        plays = run.wait_plays(1)
+        time.sleep(0.5)
+        check(len([p for p in run.capture.plays if p.sounds()]) == 1, "plays with sound: %d" % len(run.capture.plays))
+        early = [len(p.data) for p in run.capture.plays if p.opened_at < seen - 0.3]
+        check(all(n < h.seconds_to_bytes(0.2) for n in early), "bytes played before the reminder: %r" % early)
+        play = plays[0]
+        sounds = play.sounds()
+        check(len(sounds) == 1, "sounds in the chime's play (s): %r" % sounds)
         start, end = sounds[0]
-        check(abs(start - offset_seconds(offset)) < 0.3 and 0.8 < end - start < 1.5,
-              "the chime at %.2f-%.2f s, MP3go at %.2f s" % (start, end, offset_seconds(offset)))
+        check(abs(play.opened_at + start - seen) < 0.3 and 0.8 < end - start < 1.5,
+              "the chime at %.2f-%.2f s of a play that opened %.2f s after MP3go was seen"
+              % (start, end, play.opened_at - seen))
+        check(play.closed_at - play.opened_at < end + 0.6, "the device stayed open %.2f s for a chime of %.2f s"
+              % (play.closed_at - play.opened_at, end))
         check(run.stdout_lines()[at:].count("MP3go") == 1, "stdout: %r" % run.stdout_lines())
 
 
@@ -375,20 +444,22 @@ def click_acknowledges(ctx):
         # Any x will do: a click counts by its height. Held until the program answers,
         # because the chime still blocks the loop.
         ack = run.hold_click_until(300, 25, "MP3go2")
-        offset = run.audio_size()
+        seen = time.monotonic()
         # The second card takes the first's place; it is not acknowledged by the same press.
         wait_board(run, cards_stacked(CLICK_SECOND))
-        run.wait_audio(offset + h.seconds_to_bytes(1.5))
+        plays = run.wait_plays(2)
         time.sleep(0.5)
         check(board_problem(run, run.screenshot(), cards_stacked(CLICK_SECOND)) is None,
               "the second card did not stay")
         check(run.stdout_lines()[ack:].count("MP3go2") == 1, "stdout: %r" % run.stdout_lines())
-        # The chime, then one short sound: the confirmation (0.63 s), not the chime again.
-        sounds = sound_runs(run)
-        check(len(sounds) == 2, "sounds in the capture (s): %r" % sounds)
-        start, end = sounds[1]
-        check(abs(start - offset_seconds(offset)) < 0.3 and 0.3 < end - start < 0.9,
-              "the sound after the click at %.2f-%.2f s, MP3go2 at %.2f s" % (start, end, offset_seconds(offset)))
+        # The chime, then one short sound: the confirmation (0.6 s), not the chime again.
+        check(len([p for p in run.capture.plays if p.sounds()]) == 2, "plays: %d" % len(run.capture.plays))
+        sounds = plays[1].sounds()
+        check(len(sounds) == 1, "sounds in the second play (s): %r" % sounds)
+        start, end = sounds[0]
+        check(abs(plays[1].opened_at + start - seen) < 0.3 and 0.3 < end - start < 0.9,
+              "the sound after the click at %.2f-%.2f s of a play that opened %.2f s after MP3go2 was seen"
+              % (start, end, plays[1].opened_at - seen))
 
 
 def kana_message(tag):
@@ -618,6 +689,155 @@ def alarm_midnight_wakeup(ctx, row):
             check(h.processes_named("dawnbell", cwd) == [], "dawnbell started")
             check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
             time.sleep(0.2)
+
+
+# What a dawnbell started by Lunedra says through its exit status, in one line of
+# Lunedra's: each row changes the demo copy and gives the audio driver.
+def text_clip(run):
+    os.remove(run.path("dawnbell/wakeup.mp3"))
+    with open(run.path("dawnbell/wakeup.mp3"), "w") as f:
+        f.write("no sound here\n")
+
+
+SILENT_ALARM = {
+    "no_audio_output": (None, "no-such-driver", "dawnbell: no audio output, the wake-up melody did not play"),
+    "clip_refused": (text_clip, "dummy", "dawnbell: its clip cannot be played, the wake-up melody did not play"),
+}
+
+
+@table("alarm/silent_alarm_is_reported", SILENT_ALARM)
+def alarm_silent_alarm_is_reported(ctx, row):
+    change, driver, line = row
+    with ctx.run() as run:
+        if change:
+            change(run)
+        run.write_reminders(WAKEUP_FILE)
+        run.start("2026-12-18 06:59:55", audio=driver)
+        run.find_window()
+        run.wait_line("MP3go2_起床", timeout=20)
+        said = h.poll(lambda: line in run.stderr_lines(), 10)
+        check(said, "no line %r on stderr: %r" % (line, run.stderr_lines()))
+        time.sleep(0.5)
+        check(run.stderr_lines().count(line) == 1, "stderr: %r" % run.stderr_lines())
+        check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
+
+
+# Lunedra ends without closing its window: dawnbell ends with it and its sound stops.
+def kill_lunedra(run):
+    run.proc.kill()
+
+
+def kill_x_server(run):
+    # A lost display (a logout): Xlib ends Lunedra with status 1.
+    run.xvfb.proc.kill()
+
+
+LUNEDRA_ENDS = {"sigkill": kill_lunedra, "x_server_killed": kill_x_server}
+
+
+@table("alarm/dawnbell_ends_with_lunedra", LUNEDRA_ENDS)
+def alarm_dawnbell_ends_with_lunedra(ctx, end):
+    with ctx.run() as run:
+        alarm, pid = ringing(run)
+        end(run)
+        run.wait_exit()
+        gone(pid, timeout=5)
+
+
+def start_dawnbell(ctx, run, driver, parent_script=None):
+    """dawnbell started by hand in the demo copy, with its capture going to the run's FIFO;
+    through `sh -c parent_script` ($DAWNBELL is the program) if given."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": run.workdir, "LANG": "C.UTF-8",
+           "SDL_AUDIODRIVER": driver}
+    if driver == "disk":
+        fifo = os.path.join(run.workdir, "audio.fifo")
+        run.capture = h.AudioCapture(fifo, run.audio_file)
+        env["SDL_DISKAUDIOFILE"] = fifo
+    program = os.path.join(ctx.bin_dir, "dawnbell")
+    argv = [program] if parent_script is None else ["/bin/sh", "-c", parent_script]
+    env["DAWNBELL"] = program
+    err = open(run.stderr_path, "wb")
+    run.outputs.append(err)
+    return subprocess.Popen(argv, cwd=run.dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=err)
+
+
+def sox_wav(path):
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", "-t", "wav", path, "synth", "1", "sine", "440"],
+                   check=True, timeout=30)
+
+
+# Each row puts something in place of the wake-up clip (the folder's first entry).
+UNPLAYABLE_CLIPS = {
+    "text_file": lambda p: open(p, "w").write("no sound here\n"),
+    "empty_file": lambda p: open(p, "wb").close(),
+    "wav": sox_wav,
+    "folder": os.mkdir,
+    "fifo": os.mkfifo,
+}
+
+
+@table("alarm/dawnbell_unplayable_clip", UNPLAYABLE_CLIPS)
+def alarm_dawnbell_unplayable_clip(ctx, make):
+    with ctx.run() as run:
+        clip = run.path("dawnbell/wakeup.mp3")
+        os.remove(clip)
+        make(clip)
+        proc = start_dawnbell(ctx, run, "dummy")
+        try:
+            status = proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            raise h.CaseFailure("dawnbell still runs 5 s later")
+        lines = run.stderr_lines()
+        check(status == 1, "exit status %s, wanted 1; stderr %r" % (status, lines))
+        check(len(lines) == 1 and lines[0].startswith("dawnbell/wakeup.mp3: cannot be played: "), "stderr: %r" % lines)
+
+
+@table("alarm/dawnbell_ends_on_signal", {"sigterm": signal.SIGTERM, "sigint": signal.SIGINT})
+def alarm_dawnbell_ends_on_signal(ctx, sig):
+    with ctx.run() as run:
+        proc = start_dawnbell(ctx, run, "disk")
+        try:
+            check(h.poll(lambda: run.capture.plays and len(run.capture.plays[0].data) > h.seconds_to_bytes(1), 10),
+                  "dawnbell never played: status %s, stderr %r, %d plays"
+                  % (proc.poll(), run.stderr_lines(), len(run.capture.plays)))
+            proc.send_signal(sig)
+            status = proc.wait(5)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        check(status == -sig, "exit status %s, wanted %d" % (status, -sig))
+        check(h.poll(lambda: run.capture.plays[0].closed_at is not None, 2), "the sound went on")
+
+
+# Started by hand from a shell: dawnbell plays to its end while the shell stays, and ends
+# with the shell when the shell is killed.
+@case("alarm/dawnbell_started_by_hand")
+def alarm_dawnbell_started_by_hand(ctx):
+    with ctx.run() as run:
+        shutil.copy(run.path("sound2/confirm.mp3"), run.path("dawnbell/wakeup.mp3"))   # 0.6 s
+        shell = start_dawnbell(ctx, run, "dummy", '"$DAWNBELL"; echo $? > status; sleep 30')
+        try:
+            ended = h.poll(lambda: os.path.exists(run.path("status")) and open(run.path("status")).read().strip(), 10)
+            check(ended == "0", "dawnbell under a shell that stays: %r, stderr %r" % (ended, run.stderr_lines()))
+        finally:
+            shell.kill()
+            shell.wait()
+
+        shell = start_dawnbell(ctx, run, "dummy", '"$DAWNBELL" & echo $! > pid; wait')
+        try:
+            pid = h.poll(lambda: os.path.exists(run.path("pid")) and open(run.path("pid")).read().strip(), 10)
+            check(pid, "no dawnbell started")
+            pid = int(pid)
+            time.sleep(0.5)
+            check(h.process_state(pid) not in (None, "Z"), "dawnbell ended before its shell")
+            shell.kill()
+            shell.wait()
+            gone(pid, timeout=5)
+        finally:
+            if shell.poll() is None:
+                shell.kill()
 
 
 # ------------------------------------------------------------------ running

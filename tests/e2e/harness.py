@@ -7,11 +7,13 @@ a finally block (through the context manager), also when an assertion fails.
 
 import array
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
@@ -179,6 +181,80 @@ def seconds_to_bytes(seconds):
     return int(seconds * AUDIO_RATE) * AUDIO_FRAME_BYTES
 
 
+class Play:
+    """One opening of the audio device: when its first block came, when it closed (None
+    while open), and what it played."""
+
+    def __init__(self, opened_at):
+        self.opened_at, self.closed_at, self.data = opened_at, None, bytearray()
+
+    def samples(self):
+        blob = bytes(self.data[:len(self.data) - len(self.data) % AUDIO_FRAME_BYTES])
+        out = array.array("h")
+        out.frombytes(blob)
+        return out
+
+    def sounds(self):
+        """Stretches of sound as (start, end) in seconds from the play's first block."""
+        if self.closed_at is not None and hasattr(self, "_sounds"):
+            return self._sounds
+        runs = [(a / AUDIO_RATE, b / AUDIO_RATE) for a, b in loud_runs(self.samples())]
+        if self.closed_at is not None:
+            self._sounds = runs
+        return runs
+
+
+class AudioCapture:
+    """SDL's disk driver writes into a FIFO that this thread drains, so that every opening
+    of the device is seen as a play of its own: the clip player opens the device for
+    each clip and closes it after, and the driver would start a plain file anew each
+    time. All that is played is also appended to `whole`, in the order it came."""
+
+    def __init__(self, fifo, whole):
+        os.mkfifo(fifo)
+        self.fifo, self.whole = fifo, open(whole, "wb")
+        self.lock = threading.Lock()
+        self.plays = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self._drain, daemon=True)
+        self.thread.start()
+
+    def _drain(self):
+        while not self.stopping:
+            # Held open for reading, so that the driver's open for writing never blocks.
+            fd = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            play = None
+            try:
+                while not self.stopping:
+                    ready, _, _ = select.select([fd], [], [], 0.05)
+                    if not ready:
+                        continue
+                    chunk = os.read(fd, 65536)
+                    if not chunk:   # the writer closed the device
+                        break
+                    with self.lock:
+                        if play is None:
+                            play = Play(time.monotonic())
+                            self.plays.append(play)
+                        play.data += chunk
+                        self.whole.write(chunk)
+                        self.whole.flush()
+            finally:
+                os.close(fd)
+                with self.lock:
+                    if play is not None:
+                        play.closed_at = time.monotonic()
+
+    def closed_plays(self):
+        with self.lock:
+            return [p for p in self.plays if p.closed_at is not None]
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join(5)
+        self.whole.close()
+
+
 # ---------------------------------------------------------------- processes
 
 def _readlink(path):
@@ -222,6 +298,45 @@ def _kill(pid, sig=signal.SIGKILL):
         pass
 
 
+# ---------------------------------------------------------------- a sound server
+
+class PulseServer:
+    """A private PulseAudio daemon with a null sink, reached only through its own socket
+    (PULSE_SERVER), and what reaches the sink recorded from its monitor."""
+
+    def __init__(self, workdir):
+        self.runtime = os.path.join(workdir, "pulse")
+        os.makedirs(self.runtime, exist_ok=True)
+        self.server = "unix:" + os.path.join(self.runtime, "native")
+        self.recording = os.path.join(workdir, "monitor.raw")
+        self.daemon = self.recorder = None
+
+    def start(self):
+        env = dict(os.environ, HOME=self.runtime, XDG_RUNTIME_DIR=self.runtime)
+        self.daemon = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--log-target=file:" + os.path.join(self.runtime, "log"), "-L", "module-null-sink sink_name=e2e",
+             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.server[len("unix:"):]],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        up = poll(lambda: subprocess.run(["pactl", "-s", self.server, "info"], capture_output=True,
+                                         timeout=10).returncode == 0, 10, interval=0.1)
+        check(up, "PulseAudio did not start (see %s/log)" % self.runtime)
+        self.recorder = subprocess.Popen(
+            ["parec", "-s", self.server, "-d", "e2e.monitor", "--raw", "--format=s16le", "--rate=%d" % AUDIO_RATE,
+             "--channels=2", "--latency-msec=20"],
+            stdin=subprocess.DEVNULL, stdout=open(self.recording, "wb"), stderr=subprocess.DEVNULL)
+
+    def heard(self):
+        """The loudest sample that reached the sink so far."""
+        return peak(audio_frames(self.recording)) if os.path.exists(self.recording) else 0
+
+    def stop(self):
+        for p in (self.recorder, self.daemon):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait(5)
+
+
 # ---------------------------------------------------------------- the X server
 
 class Xvfb:
@@ -259,6 +374,7 @@ class Run:
         self.dir = os.path.join(self.workdir, "demo")
         shutil.copytree(demo_dir, self.dir, symlinks=True)
         self.audio_file = os.path.join(self.workdir, "audio.raw")
+        self.capture = None
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         self.proc = None
@@ -293,6 +409,8 @@ class Run:
             _kill(pid)
         for f in self.outputs:
             f.close()
+        if self.capture is not None:
+            self.capture.stop()
         self.xvfb.stop()
         if self.failed and os.environ.get("LUNEDRA_E2E_KEEP"):
             print("kept for inspection:", self.workdir)
@@ -329,7 +447,7 @@ class Run:
         return list(self.map_watch)
 
     # -- the program
-    def start(self, fake_time, frozen=False, audio="disk"):
+    def start(self, fake_time, frozen=False, audio="disk", extra_env=None):
         """Starts Lunedra in the demo copy with the clock at fake_time ("YYYY-MM-DD hh:mm:ss");
         the clock runs on from there unless frozen."""
         env = {
@@ -345,8 +463,11 @@ class Run:
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
             "SDL_AUDIODRIVER": audio,
         }
+        env.update(extra_env or {})
         if audio == "disk":
-            env["SDL_DISKAUDIOFILE"] = self.audio_file
+            fifo = os.path.join(self.workdir, "audio.fifo")
+            self.capture = AudioCapture(fifo, self.audio_file)
+            env["SDL_DISKAUDIOFILE"] = fifo
         # Files, not pipes: the program never blocks on a full pipe, and a case reads
         # what it printed so far at any moment.
         out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
@@ -499,6 +620,18 @@ class Run:
             return os.path.getsize(self.audio_file)
         except OSError:
             return 0
+
+    def wait_plays(self, count, timeout=15):
+        """Waits until `count` plays with sound in them have ended; returns those plays."""
+        def ended():
+            plays = [p for p in self.capture.closed_plays() if p.sounds()]
+            return plays if len(plays) >= count else None
+
+        plays = poll(ended, timeout, interval=0.05)
+        if plays is None:
+            raise CaseFailure("%d plays with sound wanted within %ss; plays so far: %r" % (
+                count, timeout, [(p.opened_at - self.started_at, p.sounds()) for p in self.capture.plays]))
+        return plays
 
     def wait_audio(self, size, timeout=15):
         """Waits until the capture holds at least `size` bytes (the disk driver writes in real time)."""
