@@ -27,19 +27,19 @@ mkdir "$bell"
 cp -R "$examples/dawnbell" "$bell/"
 touch "$scratch/a file"
 
-# name|LANG|folder|command|the start of its line on standard error
+# name|LANG|folder|command|exit status|the start of its line on standard error
 cases=(
-    "lunedra, Japanese|ja_JP.UTF-8|$work|$scratch/fontless/bin/lunedra|image/icon/眠.png: 読み込めません: "
-    "lunedra, C|C|$work|$scratch/fontless/bin/lunedra|image/icon/眠.png: cannot load: "
-    "dawnbell, Japanese|ja_JP.UTF-8|$bell|env SDL_AUDIODRIVER=none-such $prefix/bin/dawnbell|dawnbell: 音声出力がないため、何も再生できません: "
-    "dawnbell, C|C|$bell|env SDL_AUDIODRIVER=none-such $prefix/bin/dawnbell|dawnbell: no audio output, nothing to play: "
-    "lunedra-setup, Japanese|ja_JP.UTF-8|$scratch|$prefix/bin/lunedra-setup $scratch/a file|lunedra-setup: フォルダー $scratch/a file を作れません"
-    "lunedra-setup, C|C|$scratch|$prefix/bin/lunedra-setup $scratch/a file|lunedra-setup: cannot make the folder $scratch/a file"
-    "lunedra-reminders, Japanese|ja_JP.UTF-8|$scratch|$prefix/libexec/lunedra/lunedra-reminders check $scratch|$reminder_file: 読み込めません: ディレクトリです"
+    "lunedra, Japanese|ja_JP.UTF-8|$work|$scratch/fontless/bin/lunedra|1|image/icon/眠.png: 読み込めません: "
+    "lunedra, C|C|$work|$scratch/fontless/bin/lunedra|1|image/icon/眠.png: cannot load: "
+    "dawnbell, Japanese|ja_JP.UTF-8|$bell|env SDL_AUDIODRIVER=none-such $prefix/bin/dawnbell|2|音声出力がありません ("
+    "dawnbell, C|C|$bell|env SDL_AUDIODRIVER=none-such $prefix/bin/dawnbell|2|no audio output ("
+    "lunedra-setup, Japanese|ja_JP.UTF-8|$scratch|$prefix/bin/lunedra-setup $scratch/a file|1|lunedra-setup: フォルダー $scratch/a file を作れません"
+    "lunedra-setup, C|C|$scratch|$prefix/bin/lunedra-setup $scratch/a file|1|lunedra-setup: cannot make the folder $scratch/a file"
+    "lunedra-reminders, Japanese|ja_JP.UTF-8|$scratch|$prefix/libexec/lunedra/lunedra-reminders check $scratch|1|$reminder_file: 読み込めません: ディレクトリです"
 )
 start_xvfb
 for case in "${cases[@]}"; do
-    IFS='|' read -r name lang folder command want <<<"$case"
+    IFS='|' read -r name lang folder command want_status want <<<"$case"
     # The command's words; the one path with a space is the last argument of lunedra-setup.
     case $command in
     *"a file") read -ra argv <<<"${command% "$scratch/a file"}"; argv+=("$scratch/a file") ;;
@@ -48,7 +48,7 @@ for case in "${cases[@]}"; do
     status=0
     (cd "$folder" && exec env -u LC_ALL -u LANGUAGE -u LC_MESSAGES LANG="$lang" SDL_AUDIODRIVER=dummy "${argv[@]}") \
         >"$scratch/out" 2>"$scratch/err" || status=$?
-    [ "$status" -eq 1 ] || fail "$name: status $status; stderr: $(cat "$scratch/err")"
+    [ "$status" -eq "$want_status" ] || fail "$name: status $status; stderr: $(cat "$scratch/err")"
     found=no
     while IFS= read -r line; do
         [[ "$line" != "$want"* ]] || found=yes
