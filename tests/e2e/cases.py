@@ -801,33 +801,45 @@ def huge_image(ctx, relative):
         check(run.mapped_windows() == [], "a window was mapped")
 
 
-@case("window/uncovered_shows_whole_frame")
-def window_uncovered_shows_whole_frame(ctx):
-    # Xvfb keeps no copy of a covered window: what the window shows after being
-    # uncovered is only what Lunedra sends it again.
+def covered_by_another_window(run):
     from Xlib import X
+    x = run.xvfb.x
+    screen = x.screen()
+    cover = screen.root.create_window(0, 0, 434, 614, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+                                      background_pixel=screen.white_pixel, override_redirect=True)
+    cover.map()
+    x.sync()
+    time.sleep(0.3)
+    cover.unmap()
+    x.sync()
+    cover.destroy()
+    x.sync()
+
+
+def unmapped_and_mapped(run):
+    run._xdotool("windowunmap", str(run.window))
+    time.sleep(0.3)
+    run._xdotool("windowmap", str(run.window))
+
+
+@table("window/shows_whole_frame_again", {"uncovered": covered_by_another_window, "mapped_again": unmapped_and_mapped})
+def window_shows_whole_frame_again(ctx, hide):
+    # Xvfb keeps no copy of a covered or unmapped window: what the window shows afterwards
+    # is only what Lunedra sends it again.
     with ctx.run() as run:
         run.start(DEMO_START, audio="dummy")
         run.find_window()
         run.wait_line("MP3go")
         before = run.wait_screen(lambda img: board_problem(run, img, DEMO_CARDS) is None, 10, "the demo's cards")
         time.sleep(1.8)   # the chime stands the loop
-        x = run.xvfb.x
-        screen = x.screen()
-        cover = screen.root.create_window(0, 0, 434, 614, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
-                                          background_pixel=screen.white_pixel, override_redirect=True)
         for _ in range(3):
-            cover.map()
-            x.sync()
-            time.sleep(0.3)
-            cover.unmap()
-            x.sync()
+            hide(run)
             # The frames that follow change only the clock and the sprite, yet the board
             # and everything else come back at the next render pass.
             time.sleep(0.25)
-            img = run.screenshot("uncovered")
+            img = run.screenshot("shown-again")
             problem = frame_problem(img, before)
-            check(problem is None, "after being uncovered: %s" % problem)
+            check(problem is None, "shown again: %s" % problem)
         wait_running_panel(run)
 
 
