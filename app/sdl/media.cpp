@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <cstring>
+#include <list>
+
 #include "../../platform/errors.h"
 #include "../../platform/files.h"
 #include "../../platform/memory.h"
@@ -12,21 +16,47 @@ namespace {
 
 constexpr const char* font_file_name = "mplus-1p-light.ttf";
 
-// The font file is mapped once, so that FreeType reads its glyphs from memory instead
-// of seeking and reading the file at every render pass.
-TTF_Font* open_font(const MappedFile& file, int size)
+// The font files read at start, kept for the rest of the run: FreeType reads its glyphs
+// from here, whatever happens to the file afterwards (truncated, overwritten).
+std::list<std::string> font_bytes;
+
+TTF_Font* open_font(const std::string& bytes, int size)
 {
-    SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!font) die("%s: cannot load: %s", font_file_name, TTF_GetError());
     return font;
+}
+
+// Larger images than this are refused before they are decoded: a picture that claims
+// 16000 x 16000 pixels would take 1 GB, and the window could not hold it as an icon.
+constexpr std::uint32_t max_image_side = 4096;
+
+std::uint32_t big_endian(const unsigned char* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
 }  // namespace
 
 SDL_Surface* load_image(const std::string& relative_path)
 {
-    SDL_Surface* image = IMG_Load(resource_path(relative_path).c_str());
+    SDL_RWops* rw = SDL_RWFromFile(resource_path(relative_path).c_str(), "rb");
+    if (!rw) die("%s: cannot load: %s", relative_path.c_str(), SDL_GetError());
+    // A PNG file begins with its signature and its IHDR chunk: length, type, width, height.
+    unsigned char head[24];
+    if (SDL_RWread(rw, head, 1, sizeof head) == sizeof head && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+        std::memcmp(head + 12, "IHDR", 4) == 0) {
+        const std::uint32_t w = big_endian(head + 16), h = big_endian(head + 20);
+        if (w > max_image_side || h > max_image_side) {
+            SDL_RWclose(rw);
+            die("%s: cannot load: the image is %lu x %lu pixels, more than %lu x %lu", relative_path.c_str(),
+                static_cast<unsigned long>(w), static_cast<unsigned long>(h),
+                static_cast<unsigned long>(max_image_side), static_cast<unsigned long>(max_image_side));
+        }
+    }
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    SDL_Surface* image = IMG_Load_RW(rw, 1);
     if (!image) die("%s: cannot load: %s", relative_path.c_str(), IMG_GetError());
     // Run-length encoded, the mostly transparent sprites take less memory and blit faster.
     SDL_SetSurfaceRLE(image, 1);
@@ -42,11 +72,12 @@ void load_images(Media& media)
 
 void open_fonts(Media& media, const std::string& font_path)
 {
-    Result<MappedFile> file = map_file(font_path);
+    Result<std::string> file = read_whole_file(font_path);
     if (!file.ok) die("%s: cannot load: %s", font_file_name, file.error.c_str());
-    media.Font1 = open_font(file.value, 70);
-    media.Font3 = open_font(file.value, 30);
-    media.Font4 = open_font(file.value, 17);
+    const std::string& bytes = font_bytes.emplace_back(std::move(file.value));
+    media.Font1 = open_font(bytes, 70);
+    media.Font3 = open_font(bytes, 30);
+    media.Font4 = open_font(bytes, 17);
 }
 
 void prepare_images_for(SDL_Surface* screen, const Media& media)

@@ -344,7 +344,7 @@ def audio_output_arrives_and_leaves(ctx):
         pulse = h.PulseServer(run.workdir)
         try:
             run.write_reminders(reminders("9:00,10,,お茶を淹れる", "7:00,0,起床,朝"))
-            run.start("2026-12-18 08:59:53", audio="pulseaudio", extra_env={"PULSE_SERVER": pulse.server})
+            run.start("2026-12-18 08:59:53", audio="pulseaudio", env_extra={"PULSE_SERVER": pulse.server})
             run.find_window()
             run.wait_line("[2 rows x 7 columns]")
             errors = run.stderr_lines()
@@ -840,14 +840,396 @@ def alarm_dawnbell_started_by_hand(ctx):
                 shell.kill()
 
 
+# ------------------------------------------------------------------ a good desktop citizen
+
+DEMO_START = "2026-12-18 10:30:00"
+PANEL_BOX = (16, 476, 402, 124)     # inside the panel's outline, clear of its corners
+
+
+def panel_reference(run, clock):
+    """The panel of 18 December 2026 with the time text `clock`, as SDL_ttf draws it."""
+    return run.render(434, 614, BACKCOLOR, [
+        ("text", 30, 44, 482, COLOR1, "2026 12/18"),
+        ("text", 30, 309, 482, COLOR1, "金曜日"),
+        ("text", 30, 44, 547, COLOR1, "AM"),
+        ("text", 70, 94, 507, COLOR1, clock),
+    ])
+
+
+def clock_candidates(run, taken_at, start=DEMO_START):
+    """The times a running clock started at `start` can show in a screenshot taken at
+    `taken_at` (monotonic), a little slack either way for the start-up."""
+    hh, mm, ss = (int(v) for v in start.split()[1].split(":"))
+    elapsed = int(taken_at - run.started_at)
+    out = []
+    for s in range(max(0, elapsed - 2), elapsed + 2):
+        t = hh * 3600 + mm * 60 + ss + s
+        out.append("%02d:%02d:%02d" % (t // 3600 % 12, t // 60 % 60, t % 60))
+    return out
+
+
+def panel_matches(run, img, origin, candidates, references):
+    """The candidate time whose reference panel the screenshot shows at `origin`, or None."""
+    x, y, w, hgt = PANEL_BOX
+    ox, oy = origin
+    for clock in candidates:
+        if clock not in references:
+            references[clock] = panel_reference(run, clock)
+        if h.region_difference(img, ox + x, oy + y, references[clock], x, y, w, hgt)[0] == 0:
+            return clock
+    return None
+
+
+def wait_running_panel(run, origin=(0, 0), grab=None, timeout=10):
+    """Waits for a screenshot whose panel shows the running clock exactly; returns the time."""
+    grab = grab or run.screenshot
+    references, found = {}, []
+
+    def good():
+        taken = time.monotonic()
+        img = grab()
+        found[:] = [panel_matches(run, img, origin, clock_candidates(run, taken), references), img]
+        return found[0]
+
+    if h.poll(good, timeout, interval=0.2) is None:
+        if found:
+            found[1].save(os.path.join(run.workdir, "last-panel.ppm"))
+        raise h.CaseFailure("the panel never showed the running clock exactly within %ss" % timeout)
+    return found[0]
+
+
+@case("desktop/screensaver_and_compositor")
+def desktop_screensaver_and_compositor(ctx):
+    from Xlib import X
+    from Xlib.ext import screensaver
+    with ctx.run() as run:
+        x = run.xvfb.x
+        # `xset s 2 0`: blank after two idle seconds.
+        x.set_screen_saver(2, 0, X.DefaultBlanking, X.DefaultExposures)
+        x.sync()
+        run.start(DEMO_START, audio="dummy")
+        win = run.find_window()
+        run.wait_line("[15 rows x 7 columns]")
+        root = x.screen().root
+        on = h.poll(lambda: root.screensaver_query_info().state == screensaver.StateOn, 10, interval=0.2)
+        check(on, "the screen saver never came on while Lunedra ran (state %d)" % root.screensaver_query_info().state)
+        check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
+        bypass = x.intern_atom("_NET_WM_BYPASS_COMPOSITOR")
+        prop = x.create_resource_object("window", win).get_full_property(bypass, X.AnyPropertyType)
+        check(prop is None, "the window has _NET_WM_BYPASS_COMPOSITOR = %r" % (prop and list(prop.value),))
+
+
+def xdg_runtime_dir(run):
+    path = os.path.join(run.workdir, "xdg-runtime")
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    return path
+
+
+# Each row: what else is wrong in the copy (nothing is looked at before the display).
+NO_DISPLAY = {
+    "demo": None,
+    "no_reminder_file": remove(h.REMINDER_FILE),
+    "no_sound_folder": remove("sound1"),
+}
+
+
+@table("no_display", NO_DISPLAY)
+def no_display(ctx, change):
+    with ctx.run() as run:
+        if change:
+            change(run)
+        run.start(DEMO_START, audio="disk",
+                  env_extra={"DISPLAY": None, "WAYLAND_DISPLAY": None, "XDG_RUNTIME_DIR": xdg_runtime_dir(run)})
+        status = run.wait_exit()
+        check(status == 1, "exit status %s, wanted 1" % status)
+        line = only_line(run.stderr_lines(), "no display")
+        check(line.startswith("no display: "), "stderr %r" % line)
+        check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
+        check(run.audio_size() == 0, "audio was opened")
+
+
+@case("no_display/offscreen_asked_for")
+def no_display_offscreen_asked_for(ctx):
+    # A caller who asks for the offscreen driver gets it.
+    with ctx.run() as run:
+        run.start(DEMO_START, audio="dummy", env_extra={"DISPLAY": None, "WAYLAND_DISPLAY": None,
+                                                       "XDG_RUNTIME_DIR": xdg_runtime_dir(run),
+                                                       "SDL_VIDEODRIVER": "offscreen"})
+        run.wait_line("[15 rows x 7 columns]")
+        time.sleep(0.5)
+        run.terminate()
+        check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
+        check(run.stdout_lines()[-1] == "終了", "stdout: %r" % run.stdout_lines())
+
+
+@case("streams/closed")
+def streams_closed(ctx):
+    # A launcher that closes standard output and error.
+    with ctx.run() as run:
+        # Without the faked clock: libfaketime opens files of its own first, which would
+        # fill the gap that the launcher left.
+        run.start(DEMO_START, audio="dummy", shell='exec "$0" >&- 2>&-', env_extra={"LD_PRELOAD": None})
+        run.find_window()
+        run.wait_screen(lambda img: img.pixel(100, 471) == COLOR1 and img.pixel(CARD_PROBE_X, 20) == COLOR1, 10,
+                        "the first frame")
+        run.terminate()
+        status = run.wait_exit(10)
+        check(status == 0, "exit status %s, wanted 0" % status)
+
+
+@case("streams/pipe_closed_by_reader")
+def streams_pipe_closed_by_reader(ctx):
+    with ctx.run() as run:
+        head = os.path.join(run.workdir, "head.txt")
+        status_file = os.path.join(run.workdir, "status.txt")
+        run.start(DEMO_START, audio="dummy",
+                  shell='"$0" | head -n 2 > %s; echo "${PIPESTATUS[0]}" > %s' % (head, status_file))
+        run.find_window()
+        check(h.poll(lambda: h.processes_named("head", os.path.realpath(run.dir)) == [] and os.path.getsize(head) > 0,
+                     10), "head did not end")
+        with open(head, encoding="utf-8") as f:
+            check(f.read().splitlines() == ["起床時間： 420 睡眠時間： 1380", DEMO_TABLE_HEAD], "head read other lines")
+        # Nobody reads any more; the clock goes on and the table's rest and "終了" go nowhere.
+        time.sleep(1.5)
+        pids = h.processes_named("lunedra", os.path.realpath(run.dir))
+        check(len(pids) == 1, "Lunedra is gone after its reader: %r" % pids)
+        wait_running_panel(run)
+        os.kill(pids[0], h.signal.SIGTERM)
+        run.wait_exit(10)
+        with open(status_file) as f:
+            status = f.read().strip()
+        check(status == "0", "Lunedra's exit status %s, wanted 0" % status)
+
+
+def frame_problem(img, ref, origin=(0, 0)):
+    """Where the frame at `origin` differs from the reference screenshot, the sprite and
+    the panel (which move on their own) left aside; None when it does not."""
+    ox, oy = origin
+    sx, sy, sw, sh = SPRITE
+    for x, y, w, hgt in [(sx + sw, 0, 434 - sx - sw, 470), (0, sy + sh, sx + sw, 470 - sy - sh), (0, 0, 434, sy)]:
+        differing, largest = h.region_difference(img, ox + x, oy + y, ref, x, y, w, hgt)
+        if differing:
+            return "%d pixels differ in (%d,%d %dx%d)" % (differing, x, y, w, hgt)
+    return None
+
+
+@case("window/resized_by_others")
+def window_resized_by_others(ctx):
+    with ctx.run(screen="800x800x24") as run:
+        run.start(DEMO_START, audio="dummy")
+        win = run.find_window()
+        run.wait_line("MP3go")
+        before = run.wait_screen(lambda img: board_problem(run, img, DEMO_CARDS) is None, 10, "the demo's cards")
+        run._xdotool("windowsize", str(win), "600", "700")
+        # Asked back to its own size, it shows its running frame again.
+        check(h.poll(lambda: run.window_size() == (434, 614), 5), "the window stays %r" % (run.window_size(),))
+        wait_running_panel(run)
+        problem = frame_problem(run.screenshot(), before)
+        check(problem is None, "after a resize and back: %s" % problem)
+        # Resized once more to the same size, as a window manager that insists: the frame
+        # runs on in the top-left corner, the rest is background.
+        run._xdotool("windowsize", str(win), "600", "700")
+        check(h.poll(lambda: run.window_size() == (600, 700), 5), "the window is %r" % (run.window_size(),))
+        time.sleep(0.5)
+        check(run.window_size() == (600, 700), "the window was resized back: %r" % (run.window_size(),))
+        wait_running_panel(run)
+        img = run.screenshot("large")
+        problem = frame_problem(img, before)
+        check(problem is None, "in a larger window: %s" % problem)
+        beyond = [(x, y) for y in range(0, 700, 7) for x in range(0, 600, 7)
+                  if (x >= 434 or y >= 614) and img.pixel(x, y) != BACKCOLOR]
+        check(not beyond, "%d probes beyond the frame are not background, e.g. %r" % (len(beyond), beyond[:3]))
+
+
+# The cards of the demo file at 10:30.
+DEMO_CARDS = cards_stacked(["今日もゆっくりいきましょう。"], ["水を一杯, 深呼吸を一回"])
+
+
+def truncate_font(path):
+    os.truncate(path, 0)
+
+
+def overwrite_font(path):
+    size = os.path.getsize(path)
+    with open(path, "r+b") as f:
+        f.write(bytes((i * 151 + 7) % 256 for i in range(size)))
+
+
+@table("font_changes_under_lunedra", {"truncated": truncate_font, "overwritten": overwrite_font})
+def font_changes_under_lunedra(ctx, change):
+    with ctx.run() as run:
+        font = run.path("mplus-1p-light.ttf")
+        kept = os.path.join(run.workdir, "font-copy.ttf")
+        shutil.copyfile(font, kept)
+        run.start(DEMO_START, audio="dummy")
+        run.find_window()
+        run.wait_line("[15 rows x 7 columns]")
+        run.wait_screen(lambda img: img.pixel(CARD_PROBE_X, 20) == COLOR1, 10, "the first card")
+        change(font)
+        # Every second brings digits the clock has not drawn yet.
+        time.sleep(3)
+        check(run.proc.poll() is None, "Lunedra ended (status %s) when its font changed" % run.proc.returncode)
+        shots = []
+        for _ in range(4):
+            shots.append((time.monotonic(), run.screenshot()))
+            time.sleep(0.5)
+        # The references are drawn from the font as it was.
+        shutil.copyfile(kept, font)
+        references = {}
+        matched = [panel_matches(run, img, (0, 0), clock_candidates(run, taken), references) for taken, img in shots]
+        check(all(matched), "the panel after the change does not show the running clock: %r" % matched)
+        check(len(set(matched)) > 1, "the clock stood still: %r" % matched)
+        problem = board_problem(run, shots[-1][1], DEMO_CARDS)
+        check(problem is None, "the board after the change: %s" % problem)
+
+
+def png_claiming(width, height):
+    """A PNG file whose header claims the size; the picture data is a few bytes only."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"\0" * 64)) + chunk(b"IEND", b""))
+
+
+@table("huge_image", {"icon": "image/icon/眠.png", "sprite": "image/anime/anime3_2_4.png"})
+def huge_image(ctx, relative):
+    with ctx.run() as run:
+        with open(run.path(relative), "wb") as f:
+            f.write(png_claiming(16000, 16000))
+        run.watch_maps()
+        run.start(DEMO_START, audio="dummy")
+        status = run.wait_exit()
+        check(status == 1, "exit status %s, wanted 1" % status)
+        line = only_line(run.stderr_lines(), "huge image")
+        check(line.startswith(relative + ": cannot load: ") and "16000" in line, "stderr %r" % line)
+        check(run.mapped_windows() == [], "a window was mapped")
+
+
+def covered_by_another_window(run):
+    from Xlib import X
+    x = run.xvfb.x
+    screen = x.screen()
+    cover = screen.root.create_window(0, 0, 434, 614, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+                                      background_pixel=screen.white_pixel, override_redirect=True)
+    cover.map()
+    x.sync()
+    time.sleep(0.3)
+    cover.unmap()
+    x.sync()
+    cover.destroy()
+    x.sync()
+
+
+def unmapped_and_mapped(run):
+    run._xdotool("windowunmap", str(run.window))
+    time.sleep(0.3)
+    run._xdotool("windowmap", str(run.window))
+
+
+@table("window/shows_whole_frame_again", {"uncovered": covered_by_another_window, "mapped_again": unmapped_and_mapped})
+def window_shows_whole_frame_again(ctx, hide):
+    # Xvfb keeps no copy of a covered or unmapped window: what the window shows afterwards
+    # is only what Lunedra sends it again.
+    with ctx.run() as run:
+        run.start(DEMO_START, audio="dummy")
+        run.find_window()
+        run.wait_line("MP3go")
+        before = run.wait_screen(lambda img: board_problem(run, img, DEMO_CARDS) is None, 10, "the demo's cards")
+        time.sleep(1.8)   # the chime stands the loop
+        for _ in range(3):
+            hide(run)
+            # The frames that follow change only the clock and the sprite, yet the board
+            # and everything else come back at the next render pass.
+            time.sleep(0.25)
+            img = run.screenshot("shown-again")
+            problem = frame_problem(img, before)
+            check(problem is None, "shown again: %s" % problem)
+        wait_running_panel(run)
+
+
+# ------------------------------------------------------------------ Wayland
+
+class Weston:
+    """weston with its x11 backend, in a window on the run's own X server."""
+
+    def __init__(self, run):
+        self.runtime = xdg_runtime_dir(run)
+        self.socket = "wayland-lunedra"
+        env = dict(os.environ, DISPLAY=run.xvfb.name, XDG_RUNTIME_DIR=self.runtime, HOME=run.workdir)
+        self.log = open(os.path.join(run.workdir, "weston.log"), "wb")
+        self.proc = h.subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=640", "--height=720",
+             "--socket=" + self.socket, "--no-config", "--idle-time=0"],
+            env=env, stdin=h.subprocess.DEVNULL, stdout=self.log, stderr=h.subprocess.STDOUT, start_new_session=True)
+        path = os.path.join(self.runtime, self.socket)
+        if not h.poll(lambda: os.path.exists(path) or self.proc.poll() is not None, 20) or self.proc.poll() is not None:
+            self.stop()
+            raise h.CaseFailure("weston did not start (see %s)" % self.log.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except h.subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.log.close()
+
+
+def root_screenshot(run):
+    out = h.subprocess.run([h.IMPORT, "-window", "root", "-depth", "8", "ppm:-"], env=run._xenv(),
+                           capture_output=True, timeout=30)
+    check(out.returncode == 0, "import failed: %r" % out.stderr)
+    return h.parse_ppm(out.stdout)
+
+
+def frame_origin(img):
+    """The top-left corner of Lunedra's frame in a screenshot: its first row is all
+    background colour, 434 pixels of it."""
+    for y in range(img.height):
+        row = img.data[y * img.width * 3:(y + 1) * img.width * 3]
+        at = row.find(bytes(BACKCOLOR) * 434)
+        while at >= 0 and at % 3:
+            at = row.find(bytes(BACKCOLOR) * 434, at + 1)
+        if at >= 0:
+            return at // 3, y
+    return None
+
+
+@case("wayland/weston")
+def wayland_weston(ctx):
+    with ctx.run(screen="640x720x24") as run:
+        weston = Weston(run)
+        try:
+            run.start(DEMO_START, audio="dummy",
+                      env_extra={"SDL_VIDEODRIVER": "wayland", "WAYLAND_DISPLAY": weston.socket,
+                                 "XDG_RUNTIME_DIR": weston.runtime, "DISPLAY": None})
+            end = run.wait_line("[15 rows x 7 columns]")
+            check(run.stdout_lines()[1] == DEMO_TABLE_HEAD, "stdout: %r" % run.stdout_lines()[:3])
+            origin = h.poll(lambda: frame_origin(root_screenshot(run)), 10, interval=0.2)
+            check(origin, "no frame on weston's screen")
+            wait_running_panel(run, origin, grab=lambda: root_screenshot(run))
+            check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
+            run.terminate()
+            status = run.wait_exit(10)
+            check(status == 0, "exit status %s, wanted 0; stderr %r" % (status, run.stderr_lines()))
+            check(run.stdout_lines()[end + 1:][-1:] == ["終了"], "stdout after the table: %r" % run.stdout_lines()[end + 1:])
+        finally:
+            weston.stop()
+
+
 # ------------------------------------------------------------------ running
 
 class Context:
     def __init__(self, bin_dir, demo_dir, helper):
         self.bin_dir, self.demo_dir, self.helper = bin_dir, demo_dir, helper
 
-    def run(self):
-        return h.Run(self.bin_dir, self.demo_dir, self.helper)
+    def run(self, **kw):
+        return h.Run(self.bin_dir, self.demo_dir, self.helper, **kw)
 
 
 def main(argv):

@@ -368,7 +368,7 @@ class Xvfb:
 class Run:
     """A demo copy, an X server and (once started) Lunedra in that copy."""
 
-    def __init__(self, bin_dir, demo_dir, helper=None):
+    def __init__(self, bin_dir, demo_dir, helper=None, screen="434x614x24"):
         self.bin_dir, self.helper = bin_dir, helper
         self.workdir = tempfile.mkdtemp(prefix="lunedra-e2e-")
         self.dir = os.path.join(self.workdir, "demo")
@@ -383,7 +383,7 @@ class Run:
         self.failed = False
         self.map_watch = None
         try:
-            self.xvfb = Xvfb(self.workdir)
+            self.xvfb = Xvfb(self.workdir, screen)
         except BaseException:
             shutil.rmtree(self.workdir, ignore_errors=True)
             raise
@@ -404,7 +404,10 @@ class Run:
                 self.proc.wait(5)
             except subprocess.TimeoutExpired:
                 pass
-        # The companion outlives Lunedra when Lunedra is killed; it is found by its folder.
+        # The companion outlives Lunedra when Lunedra is killed, and so does a Lunedra that
+        # a shell started; both are found by their folder.
+        for pid in processes_named("lunedra", os.path.realpath(self.dir)):
+            _kill(pid)
         for pid in processes_named("dawnbell", os.path.realpath(self.dir)):
             _kill(pid)
         for f in self.outputs:
@@ -447,9 +450,10 @@ class Run:
         return list(self.map_watch)
 
     # -- the program
-    def start(self, fake_time, frozen=False, audio="disk", extra_env=None):
+    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None):
         """Starts Lunedra in the demo copy with the clock at fake_time ("YYYY-MM-DD hh:mm:ss");
-        the clock runs on from there unless frozen."""
+        the clock runs on from there unless frozen. env_extra adds to the environment (None
+        removes a name); shell is a bash command line that runs Lunedra as "$0"."""
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.workdir,
@@ -463,16 +467,23 @@ class Run:
             "FAKETIME_DONT_FAKE_MONOTONIC": "1",
             "SDL_AUDIODRIVER": audio,
         }
-        env.update(extra_env or {})
         if audio == "disk":
             fifo = os.path.join(self.workdir, "audio.fifo")
             self.capture = AudioCapture(fifo, self.audio_file)
             env["SDL_DISKAUDIOFILE"] = fifo
+        for name, value in (env_extra or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        argv = [os.path.join(self.bin_dir, "lunedra")]
+        if shell is not None:
+            argv = ["/bin/bash", "-c", shell] + argv
         # Files, not pipes: the program never blocks on a full pipe, and a case reads
         # what it printed so far at any moment.
         out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
         self.outputs += [out, err]
-        self.proc = subprocess.Popen([os.path.join(self.bin_dir, "lunedra")], cwd=self.dir, env=env,
+        self.proc = subprocess.Popen(argv, cwd=self.dir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
