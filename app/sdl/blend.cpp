@@ -1,0 +1,119 @@
+#include "blend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUNEDRA_BLEND_SSE2 1
+#endif
+
+namespace {
+
+// One pixel as SDL's blitter does it: a fully transparent pixel leaves the destination
+// alone, an opaque one is copied (alpha byte included), and the rest take, channel by
+// channel, (s * f >> 8) + (d * (255 - a) >> 8), where f is the pixel's alpha a for the
+// colours and 255 for the alpha channel itself. The two halves are truncated apart, so
+// this is not the textbook (s - d) * a / 255 and must not be "simplified" into it.
+inline std::uint32_t blend_pixel(std::uint32_t s, std::uint32_t d, int ashift)
+{
+    const std::uint32_t a = (s >> ashift) & 0xff;
+    if (a == 0) return d;
+    if (a == 0xff) return s;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
+        const std::uint32_t f = shift == ashift ? 0xff : a;
+        out |= (((sc * f) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
+    }
+    return out;
+}
+
+void blend_row_scalar(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+{
+    for (int i = 0; i < n; ++i) dst[i] = blend_pixel(src[i], dst[i], ashift);
+}
+
+#ifdef LUNEDRA_BLEND_SSE2
+// Four pixels at a time: the same products in 16-bit lanes, then the transparent and
+// opaque pixels put back as the scalar rule has them. Runs of transparent pixels, most
+// of a text's box, are skipped without a store.
+void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byte = _mm_set1_epi32(0xff);
+    const __m128i ff16 = _mm_set1_epi16(0xff);
+    // 0xff in the alpha channel's 16-bit lane of each of the two pixels a register holds.
+    alignas(16) std::uint16_t alpha_lanes[8] = {};
+    alpha_lanes[ashift / 8] = alpha_lanes[4 + ashift / 8] = 0xff;
+    const __m128i alpha_factor = _mm_load_si128(reinterpret_cast<const __m128i*>(alpha_lanes));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a = _mm_and_si128(_mm_srli_epi32(s, ashift), byte);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xffff) continue;
+        const __m128i opaque = _mm_cmpeq_epi32(a, byte);
+        if (_mm_movemask_epi8(opaque) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));   // a in both halves of each pixel
+        const __m128i a_lo = _mm_unpacklo_epi32(a2, a2), a_hi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i sf_lo = _mm_or_si128(a_lo, alpha_factor), sf_hi = _mm_or_si128(a_hi, alpha_factor);
+        const __m128i df_lo = _mm_xor_si128(a_lo, ff16), df_hi = _mm_xor_si128(a_hi, ff16);
+        const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
+        const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+        const __m128i r_lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_lo, sf_lo), 8),
+                                           _mm_srli_epi16(_mm_mullo_epi16(d_lo, df_lo), 8));
+        const __m128i r_hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_hi, sf_hi), 8),
+                                           _mm_srli_epi16(_mm_mullo_epi16(d_hi, df_hi), 8));
+        __m128i out = _mm_packus_epi16(r_lo, r_hi);
+        out = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), out),
+                           _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    blend_row_scalar(src + i, dst + i, n - i, ashift);
+}
+#else
+void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+{
+    blend_row_scalar(src, dst, n, ashift);
+}
+#endif
+
+}  // namespace
+
+bool can_blend_text(SDL_Surface* text, SDL_Surface* screen)
+{
+    if (!text || !screen || SDL_MUSTLOCK(screen) || SDL_MUSTLOCK(text)) return false;
+    const SDL_PixelFormat* sf = text->format;
+    const SDL_PixelFormat* df = screen->format;
+    if (sf->BytesPerPixel != 4 || df->BytesPerPixel != 4 || sf->Amask == 0 || sf->Aloss != 0) return false;
+    if (sf->Rmask != df->Rmask || sf->Gmask != df->Gmask || sf->Bmask != df->Bmask) return false;
+    if (sf->Rshift % 8 || sf->Gshift % 8 || sf->Bshift % 8 || sf->Ashift % 8) return false;
+    SDL_BlendMode mode;
+    Uint8 r, g, b, a;
+    SDL_GetSurfaceBlendMode(text, &mode);
+    SDL_GetSurfaceColorMod(text, &r, &g, &b);
+    SDL_GetSurfaceAlphaMod(text, &a);
+    return mode == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255 && !SDL_HasColorKey(text);
+}
+
+void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
+{
+    // Clipped as SDL_UpperBlit clips a whole source placed at (x, y).
+    const SDL_Rect& clip = screen->clip_rect;
+    const int x0 = std::max(x, clip.x), y0 = std::max(y, clip.y);
+    const int x1 = std::min(x + text->w, clip.x + clip.w), y1 = std::min(y + text->h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int ashift = text->format->Ashift;
+    for (int row = y0; row < y1; ++row) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(text->pixels) +
+                                                                 (row - y) * text->pitch) + (x0 - x);
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(screen->pixels) + row * screen->pitch) + x0;
+        blend_row(src, dst, x1 - x0, ashift);
+    }
+}

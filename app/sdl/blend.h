@@ -1,0 +1,15 @@
+// Blending a rendered text onto the window surface, four pixels at a time, with the
+// very arithmetic of the blit SDL 2.26 picks for it (its MMX per-pixel alpha blitter),
+// so that the pixels are exactly those SDL_BlitSurface gives.
+#pragma once
+
+#include <SDL.h>
+
+// True when blend_text can stand in for SDL_BlitSurface: a 32-bit source with an alpha
+// byte and blend mode, no colour or alpha modulation, onto an unlocked 32-bit surface
+// with the same red, green and blue masks.
+bool can_blend_text(SDL_Surface* text, SDL_Surface* screen);
+
+// Blends all of `text` onto `screen` with its top-left corner at (x, y), clipped to the
+// screen's clip rectangle as SDL_BlitSurface clips.
+void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
