@@ -44,9 +44,11 @@ void open_fonts(Media& media, const std::string& font_path)
 {
     Result<MappedFile> file = map_file(font_path);
     if (!file.ok) die("%s: cannot load: %s", font_file_name, file.error.c_str());
-    media.Font1 = open_font(file.value, 70);
-    media.Font3 = open_font(file.value, 30);
-    media.Font4 = open_font(file.value, 17);
+    media.Font1 = open_font(file.value, font_sizes[static_cast<int>(FontId::Font1)]);
+    media.Font3 = open_font(file.value, font_sizes[static_cast<int>(FontId::Font3)]);
+    media.Font4 = open_font(file.value, font_sizes[static_cast<int>(FontId::Font4)]);
+    media.font_data = file.value.data;
+    media.font_size = file.value.size;
 }
 
 void prepare_images_for(SDL_Surface* screen, const Media& media)
