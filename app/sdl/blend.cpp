@@ -36,44 +36,67 @@ void blend_row_scalar(const std::uint32_t* src, std::uint32_t* dst, int n, int a
 }
 
 #ifdef LUNEDRA_BLEND_SSE2
+struct Lanes {
+    __m128i zero, byte, ff16, alpha_factor, alpha_bytes;
+    int ashift;
+};
+
 // Four pixels at a time: the same products in 16-bit lanes, then the transparent and
-// opaque pixels put back as the scalar rule has them. Runs of transparent pixels, most
-// of a text's box, are skipped without a store.
+// opaque pixels put back as the scalar rule has them.
+inline void blend_four(const std::uint32_t* src, std::uint32_t* dst, const Lanes& k)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i a = _mm_and_si128(_mm_srli_epi32(s, k.ashift), k.byte);
+    const __m128i clear = _mm_cmpeq_epi32(a, k.zero);
+    if (_mm_movemask_epi8(clear) == 0xffff) return;
+    __m128i* const at = reinterpret_cast<__m128i*>(dst);
+    const __m128i opaque = _mm_cmpeq_epi32(a, k.byte);
+    if (_mm_movemask_epi8(opaque) == 0xffff) {
+        _mm_storeu_si128(at, s);
+        return;
+    }
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));   // a in both halves of each pixel
+    const __m128i a_lo = _mm_unpacklo_epi32(a2, a2), a_hi = _mm_unpackhi_epi32(a2, a2);
+    const __m128i sf_lo = _mm_or_si128(a_lo, k.alpha_factor), sf_hi = _mm_or_si128(a_hi, k.alpha_factor);
+    const __m128i df_lo = _mm_xor_si128(a_lo, k.ff16), df_hi = _mm_xor_si128(a_hi, k.ff16);
+    const __m128i s_lo = _mm_unpacklo_epi8(s, k.zero), s_hi = _mm_unpackhi_epi8(s, k.zero);
+    const __m128i d_lo = _mm_unpacklo_epi8(d, k.zero), d_hi = _mm_unpackhi_epi8(d, k.zero);
+    const __m128i r_lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_lo, sf_lo), 8),
+                                       _mm_srli_epi16(_mm_mullo_epi16(d_lo, df_lo), 8));
+    const __m128i r_hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_hi, sf_hi), 8),
+                                       _mm_srli_epi16(_mm_mullo_epi16(d_hi, df_hi), 8));
+    __m128i out = _mm_packus_epi16(r_lo, r_hi);
+    out = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), out),
+                       _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
+    _mm_storeu_si128(at, out);
+}
+
+// Eight pixels a step: most of a text's box is transparent, and eight such pixels are
+// passed over by one test.
 void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i byte = _mm_set1_epi32(0xff);
-    const __m128i ff16 = _mm_set1_epi16(0xff);
+    Lanes k;
+    k.zero = _mm_setzero_si128();
+    k.byte = _mm_set1_epi32(0xff);
+    k.ff16 = _mm_set1_epi16(0xff);
     // 0xff in the alpha channel's 16-bit lane of each of the two pixels a register holds.
     alignas(16) std::uint16_t alpha_lanes[8] = {};
     alpha_lanes[ashift / 8] = alpha_lanes[4 + ashift / 8] = 0xff;
-    const __m128i alpha_factor = _mm_load_si128(reinterpret_cast<const __m128i*>(alpha_lanes));
+    k.alpha_factor = _mm_load_si128(reinterpret_cast<const __m128i*>(alpha_lanes));
+    k.alpha_bytes = _mm_set1_epi32(static_cast<int>(0xffu << ashift));
+    k.ashift = ashift;
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i a = _mm_and_si128(_mm_srli_epi32(s, ashift), byte);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
-        if (_mm_movemask_epi8(clear) == 0xffff) continue;
-        const __m128i opaque = _mm_cmpeq_epi32(a, byte);
-        if (_mm_movemask_epi8(opaque) == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));   // a in both halves of each pixel
-        const __m128i a_lo = _mm_unpacklo_epi32(a2, a2), a_hi = _mm_unpackhi_epi32(a2, a2);
-        const __m128i sf_lo = _mm_or_si128(a_lo, alpha_factor), sf_hi = _mm_or_si128(a_hi, alpha_factor);
-        const __m128i df_lo = _mm_xor_si128(a_lo, ff16), df_hi = _mm_xor_si128(a_hi, ff16);
-        const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
-        const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
-        const __m128i r_lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_lo, sf_lo), 8),
-                                           _mm_srli_epi16(_mm_mullo_epi16(d_lo, df_lo), 8));
-        const __m128i r_hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s_hi, sf_hi), 8),
-                                           _mm_srli_epi16(_mm_mullo_epi16(d_hi, df_hi), 8));
-        __m128i out = _mm_packus_epi16(r_lo, r_hi);
-        out = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), out),
-                           _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    for (; i + 8 <= n; i += 8) {
+        const auto* p = reinterpret_cast<const __m128i*>(src + i);
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)), k.alpha_bytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, k.zero)) == 0xffff) continue;
+        blend_four(src + i, dst + i, k);
+        blend_four(src + i + 4, dst + i + 4, k);
+    }
+    if (i + 4 <= n) {
+        blend_four(src + i, dst + i, k);
+        i += 4;
     }
     blend_row_scalar(src + i, dst + i, n - i, ashift);
 }
