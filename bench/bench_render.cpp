@@ -115,7 +115,7 @@ struct Fixture {
         prepare_images_for(screen, media);
         single = media;
         open_fonts(single, resource_path("mplus-1p-light.ttf"));   // caches of its own
-        limit_font_spread(single, 1);
+        limit_font_spread(single, 1, false);
 
         Result<std::string> bytes = read_whole_file(reminder_file_name);
         if (!bytes.ok) fail(bytes.error);
@@ -151,6 +151,7 @@ void run_frames(benchmark::State& state, Media& media)
     state.counters["texts"] = texts_in(frames[0]);
     state.counters["Font4_instances"] = spread.instances[static_cast<int>(FontId::Font4)];
     state.counters["shared_slots"] = spread.shared_slots;
+    state.counters["texts_in_parts"] = spread.texts_in_parts;
     state.SetLabel(case_names[state.range(0)]);
 }
 

@@ -201,11 +201,12 @@ TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit
                              (static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffff);
         EXPECT_EQ(differing, 0);
     }
-    // Three instances keep the five lines apart; what still shares a slot is one pair of
-    // glyphs inside the second line itself (446 and 3262), which no instance can part.
+    // Three instances keep the five lines apart, and the second line, whose own glyphs
+    // 3262 and 446 share a slot, is drawn in two parts: no glyph shares a slot any more.
     const SpreadFigures spread = spread_figures(media);
     EXPECT_EQ(spread.instances[static_cast<int>(FontId::Font4)], 3);
-    EXPECT_EQ(spread.shared_slots, 1);
+    EXPECT_EQ(spread.texts_in_parts, 1);
+    EXPECT_EQ(spread.shared_slots, 0);
     SDL_FreeSurface(expected);
     TTF_CloseFont(one);
     TTF_CloseFont(one_clock);

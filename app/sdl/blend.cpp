@@ -140,3 +140,13 @@ void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
         blend_row(src, dst, x1 - x0, ashift);
     }
 }
+
+void put_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
+{
+    if (can_blend_text(text, screen)) {
+        blend_text(text, screen, x, y);
+        return;
+    }
+    SDL_Rect at{x, y, 0, 0};
+    SDL_BlitSurface(text, nullptr, screen, &at);
+}

@@ -13,3 +13,6 @@ bool can_blend_text(SDL_Surface* text, SDL_Surface* screen);
 // Blends all of `text` onto `screen` with its top-left corner at (x, y), clipped to the
 // screen's clip rectangle as SDL_BlitSurface clips.
 void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
+
+// blend_text where it matches SDL_BlitSurface, else SDL_BlitSurface itself.
+void put_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
