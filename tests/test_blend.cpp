@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "app/sdl/blend.h"
 
@@ -58,7 +59,10 @@ struct Placement {
 
 const Placement placements[] = {
     {"inside", 23, 17, 9, 6, {0, 0, 64, 40}},
-    {"width a multiple of four", 32, 8, 4, 4, {0, 0, 64, 40}},
+    {"width a multiple of eight", 32, 8, 4, 4, {0, 0, 64, 40}},
+    {"eight and four and three", 15, 5, 1, 2, {0, 0, 64, 40}},
+    {"eight and five", 13, 6, 40, 30, {0, 0, 64, 40}},
+    {"six", 6, 9, 20, 20, {0, 0, 64, 40}},
     {"one pixel", 1, 1, 63, 39, {0, 0, 64, 40}},
     {"past the left and top edges", 30, 20, -7, -5, {0, 0, 64, 40}},
     {"past the right and bottom edges", 30, 20, 45, 27, {0, 0, 64, 40}},
@@ -67,30 +71,56 @@ const Placement placements[] = {
     {"cut by a clip rectangle", 40, 30, 5, 2, {11, 7, 21, 13}},
 };
 
+// Every way of blending this processor has, each tried in turn; the best one is put
+// back at the end.
+struct EachPath {
+    std::vector<BlendPath> paths;
+    BlendPath before = blend_path();
+    EachPath()
+    {
+        for (BlendPath p : {BlendPath::Scalar, BlendPath::Sse2, BlendPath::Avx2})
+            if (use_blend_path(p)) paths.push_back(p);
+    }
+    ~EachPath() { use_blend_path(before); }
+};
+
+const char* name_of(BlendPath p) { return p == BlendPath::Scalar ? "scalar" : p == BlendPath::Sse2 ? "SSE2" : "AVX2"; }
+
+}  // namespace
+
+namespace {
+
+void blend_matches_sdl(BlendPath path, Uint32 format, const Placement& p, int round, std::mt19937& rng)
+{
+    SCOPED_TRACE(testing::Message() << name_of(path) << ", " << SDL_GetPixelFormatName(format) << ", " << p.what
+                                    << ", round " << round);
+    Surface img(p.w, p.h, SDL_PIXELFORMAT_ARGB8888);
+    paint_glyphs(img, rng, round % 2 == 1);
+    Surface ours(64, 40, format), sdl(64, 40, format);
+    paint_noise(ours, rng);
+    std::memcpy(sdl.s->pixels, ours.s->pixels, static_cast<size_t>(ours.s->pitch) * ours.s->h);
+    SDL_SetClipRect(ours.s, &p.clip);
+    SDL_SetClipRect(sdl.s, &p.clip);
+
+    ASSERT_TRUE(can_blend_text(img.s, ours.s));
+    blend_text(img.s, ours.s, p.x, p.y);
+    SDL_Rect at{p.x, p.y, 0, 0};
+    ASSERT_EQ(SDL_BlitSurface(img.s, nullptr, sdl.s, &at), 0) << SDL_GetError();
+    EXPECT_EQ(differing_words(ours, sdl), 0);
+}
+
 }  // namespace
 
 TEST(TextBlend, EqualsSdlBlitOverRandomImagesPlacementsAndFormats)
 {
     std::mt19937 rng(20261218);
-    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
-        for (const Placement& p : placements) {
-            for (int round = 0; round < 20; ++round) {
-                SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << ", " << p.what << ", round " << round);
-                Surface img(p.w, p.h, SDL_PIXELFORMAT_ARGB8888);
-                paint_glyphs(img, rng, round % 2 == 1);
-                Surface ours(64, 40, format), sdl(64, 40, format);
-                paint_noise(ours, rng);
-                std::memcpy(sdl.s->pixels, ours.s->pixels, static_cast<size_t>(ours.s->pitch) * ours.s->h);
-                SDL_SetClipRect(ours.s, &p.clip);
-                SDL_SetClipRect(sdl.s, &p.clip);
-
-                ASSERT_TRUE(can_blend_text(img.s, ours.s));
-                blend_text(img.s, ours.s, p.x, p.y);
-                SDL_Rect at{p.x, p.y, 0, 0};
-                ASSERT_EQ(SDL_BlitSurface(img.s, nullptr, sdl.s, &at), 0) << SDL_GetError();
-                EXPECT_EQ(differing_words(ours, sdl), 0);
-            }
-        }
+    EachPath each;
+    ASSERT_GE(each.paths.size(), 2u) << "the scalar way and at least one vector way";
+    for (BlendPath path : each.paths) {
+        ASSERT_TRUE(use_blend_path(path));
+        for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888})
+            for (const Placement& p : placements)
+                for (int round = 0; round < 20; ++round) blend_matches_sdl(path, format, p, round, rng);
     }
 }
 
@@ -105,9 +135,16 @@ TEST(TextBlend, EqualsSdlBlitForEveryAlphaOverEveryChannelValue)
             img.at(x, y) = (y << 24) | (x << 16) | ((255 - x) << 8) | ((x * 7) & 0xff);
             ours.at(x, y) = sdl.at(x, y) = (x << 24) | (((x * 13) & 0xff) << 16) | (x << 8) | (255 - x);
         }
-    blend_text(img.s, ours.s, 0, 0);
     SDL_BlitSurface(img.s, nullptr, sdl.s, nullptr);
-    EXPECT_EQ(differing_words(ours, sdl), 0);
+    EachPath each;
+    for (BlendPath path : each.paths) {
+        SCOPED_TRACE(name_of(path));
+        ASSERT_TRUE(use_blend_path(path));
+        Surface mine(256, 256, SDL_PIXELFORMAT_RGB888);
+        std::memcpy(mine.s->pixels, ours.s->pixels, static_cast<size_t>(ours.s->pitch) * ours.s->h);
+        blend_text(img.s, mine.s, 0, 0);
+        EXPECT_EQ(differing_words(mine, sdl), 0);
+    }
 }
 
 TEST(TextBlend, EqualsSdlBlitForRenderedText)
