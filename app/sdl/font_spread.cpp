@@ -11,10 +11,16 @@
 
 #include "blend.h"
 
+// At most this many instances of a size; each costs about 0.5 MiB of FreeType's tables.
+// A build with -DLUNEDRA_FONT_INSTANCES=1 draws as before the spreading, to measure it.
+#ifndef LUNEDRA_FONT_INSTANCES
+#define LUNEDRA_FONT_INSTANCES 4
+#endif
+
 // Further instances of each font size, what each instance's glyph slots hold, and how
 // the texts whose own glyphs share a slot are cut.
 struct FontSpread {
-    int max_instances = 4;   // of one size; each costs about 0.5 MiB
+    int max_instances = LUNEDRA_FONT_INSTANCES;
     bool cut_texts = true;
     struct Instance {
         TTF_Font* font = nullptr;
