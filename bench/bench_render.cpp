@@ -1,6 +1,11 @@
-// One render pass's drawing: a typical frame drawn by draw_frame onto an offscreen
-// surface the size of the window, with the media loaded as the program loads them.
-// No window and no video driver: only the pixels.
+// One render pass's drawing onto an offscreen surface the size of the window, with what
+// the program itself uses: its media loading (load_images, open_fonts), the demo's own
+// reminder file through its loader, and frames built by its frame pass. No window and
+// no video driver: only the pixels.
+//
+//   demo   the demo folder at 07:05, a minute of frames: 9 texts, 3 cards (5 board lines)
+//   busy   the same plus three all-day reminders whose glyphs share SDL_ttf's cache slots
+//          with the others' (ids 4056/472, 6401/1793, 1261/493, 521/...), 14 texts
 //
 // The demo folder is LUNEDRA_DEMO, else the build's demo/.
 #include <benchmark/benchmark.h>
@@ -8,20 +13,21 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/logic/animation.h"
-#include "app/logic/board.h"
-#include "app/logic/clock_face.h"
+#include "app/logic/frame_pass.h"
+#include "app/logic/reminder_file.h"
 #include "app/sdl/draw.h"
-#include "app/logic/layout.h"
+#include "app/sdl/media.h"
+#include "bench/reminder_rows.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 #ifndef LUNEDRA_BENCH_DEMO
 #define LUNEDRA_BENCH_DEMO "demo"
@@ -35,110 +41,90 @@ std::string demo_folder()
     return env && *env ? env : LUNEDRA_BENCH_DEMO;
 }
 
-[[noreturn]] void die(const std::string& what)
+[[noreturn]] void fail(const std::string& what)
 {
     std::fprintf(stderr, "bench_render: %s\n", what.c_str());
     std::exit(1);
 }
 
-enum class FontSource { File, Memory };
+// A frame pass's world in which a second passes between passes, so that every pass
+// renders, and the frames shown are kept.
+struct CapturingWorld : FrameWorld {
+    LocalTime now;
+    std::int64_t ms = 1'797'000'000'000;
+    std::vector<Frame> shown;
+    bool take_quit_event() override { return false; }
+    MouseState mouse() override { return {}; }
+    LocalTime local_time() override { return now; }
+    std::int64_t milliseconds() override { return ms; }
+    void say(const std::string&) override {}
+    void kill_pid(const std::string&) override {}
+    bool start_companion() override { return true; }
+    void show(const Frame& frame) override { shown.push_back(frame); }
+    void sound1() override {}
+    void sound2() override {}
+    void sleep(double) override {}
+};
 
-// FontSource::File opens the font as the program does, by path: FreeType then reads
-// glyph data from the file with a seek and a read per access. Memory hands it the
-// whole font once, to show what those system calls cost.
-Media load_media(FontSource source = FontSource::File)
+// A minute of frames from 07:05:00, one a second, from the reminder file's bytes.
+std::vector<Frame> minute_of_frames(const std::string& reminder_bytes)
 {
-    static bool started = false;
-    if (!started) {
-        if (SDL_Init(0) != 0) die(SDL_GetError());
-        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) die(IMG_GetError());
-        if (TTF_Init() != 0) die(TTF_GetError());
-        started = true;
+    LoadResult loaded = load_reminder_file(reminder_bytes);
+    if (!loaded.ok) fail("reminder file: " + loaded.error);
+    Lunedra app = make_lunedra(std::move(loaded.value));
+    CapturingWorld world;
+    world.now.year = 2026;
+    world.now.month = 12;
+    world.now.day = 18;
+    world.now.weekday = 4;
+    world.now.hour = 7;
+    world.now.minute = 5;
+    EngineRandom random(7);
+    for (int s = 0; s < 60; ++s) {
+        world.now.second = s;
+        frame_pass(app, world, random);
+        world.ms += 1000;
     }
-    const std::string root = demo_folder() + "/";
-    Media media;
-    auto image = [&](const std::string& path) {
-        SDL_Surface* s = IMG_Load((root + path).c_str());
-        if (!s) die(path + ": " + IMG_GetError());
-        SDL_SetSurfaceRLE(s, 1);   // as the program loads them
-        return s;
-    };
-    for (int i = 0; i < sprite_images; ++i) media.images[i] = image(sprite_table[i].path);
-    media.images[button1_sound_stop_on] = image("image/button_sound_stop_on2.png");
-    media.images[button1_sound_stop_off] = image("image/button_sound_stop_off2.png");
-    const std::string font = root + "mplus-1p-light.ttf";
-    auto open = [&](int size) -> TTF_Font* {
-        if (source == FontSource::File) return TTF_OpenFont(font.c_str(), size);
-        static std::string bytes;
-        if (bytes.empty()) {
-            std::ifstream in(font, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
-    };
-    media.Font1 = open(70);
-    media.Font3 = open(30);
-    media.Font4 = open(17);
-    if (!media.Font1 || !media.Font3 || !media.Font4) die(font + ": " + TTF_GetError());
-    return media;
+    if (world.shown.size() != 60) fail("expected a render pass a second");
+    return world.shown;
 }
 
-// Five board lines in three cards, all in window at noon.
-LineTable five_lines()
+int texts_in(const Frame& f)
 {
-    LineTable t;
-    auto add = [&](int entry, std::initializer_list<const char*> texts) {
-        int k = 0;
-        for (const char* text : texts) {
-            Line l;
-            l.時間 = 700;
-            l.お知らせ期間_分 = 60;
-            l.区分1 = entry;
-            l.区分2 = k++ == 0 ? static_cast<int>(texts.size()) : 0;
-            l.アクション = text;
-            t.push_back(l);
-        }
-    };
-    add(0, {"おはようございます。カーテンを", "開けて、朝の光をたっぷり浴びま", "しょう。"});
-    add(1, {"メールを確認する"});
-    add(2, {"お昼ごはんの時間です"});
-    return t;
-}
-
-// The operations frame_pass gives a render pass, in its order.
-Frame typical_frame(LineTable& lines, Board& board, int second)
-{
-    Frame f;
-    f.ops.push_back(rect_op(DrawOp::Fill, 0, 0, screen_x, screen_y, backcolor));
-    f.ops.push_back(rect_op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, color1));
-    f.ops.push_back(image_op(button1_sound_stop_on, Pos_x_soundstopB, Pos_y_soundstopB));
-    LocalTime t;
-    t.year = 2026;
-    t.month = 12;
-    t.day = 18;
-    t.weekday = 4;
-    t.hour = 12;
-    t.minute = 0;
-    t.second = second;
-    draw_clock(t, f);
-    ClickLatch latch;
-    board_step(lines, board, 720, 720 * 60 + second, latch, f);
-    f.ops.push_back(image_op(sprite_of(0), Pos_x_anime, Pos_y_anime));
-    return f;
+    int n = 0;
+    for (const DrawOp& op : f.ops) n += op.kind == DrawOp::Text;
+    return n;
 }
 
 struct Fixture {
-    Media media = load_media();
-    Media media_font_in_memory = load_media(FontSource::Memory);
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
-    LineTable lines = five_lines();
-    Board board = make_board(lines);
-    Frame frames[60];
+    SDL_Surface* screen = nullptr;
+    Media media;     // texts spread over instances, as the program draws them
+    Media single;    // one instance a size, as before the spreading
+    std::vector<Frame> demo, busy;
     Fixture()
     {
-        if (!screen) die(SDL_GetError());
-        for (int s = 0; s < 60; ++s) frames[s] = typical_frame(lines, board, s);
+        if (SDL_Init(0) != 0) fail(SDL_GetError());
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) fail(IMG_GetError());
+        if (TTF_Init() != 0) fail(TTF_GetError());
+        // The resource root of a build tree is the working directory, as for the program.
+        if (chdir(demo_folder().c_str()) != 0) fail("cannot enter " + demo_folder());
+        screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
+        if (!screen) fail(SDL_GetError());
+        load_images(media);
+        open_fonts(media, resource_path("mplus-1p-light.ttf"));
+        prepare_images_for(screen, media);
+        single = media;
+        open_fonts(single, resource_path("mplus-1p-light.ttf"));   // caches of its own
+        limit_font_spread(single, 1, false);
+
+        Result<std::string> bytes = read_whole_file(reminder_file_name);
+        if (!bytes.ok) fail(bytes.error);
+        demo = minute_of_frames(bytes.value);
+        busy = minute_of_frames(bytes.value + bench::to_shift_jis("0:00,1440,,夕食の買い物リストを見直す\r\n"
+                                                                  "0:00,1440,,ひと休みして肩と首のストレッチをしましょう\r\n"
+                                                                  "0:00,1440,,スマートフォンを置いて、読書の時間にしませんか\r\n"));
     }
+    const std::vector<Frame>& frames(int which) const { return which == 0 ? demo : busy; }
 };
 
 Fixture& fixture()
@@ -147,60 +133,41 @@ Fixture& fixture()
     return f;
 }
 
-// A different second each frame, as the clock shows it.
-void BM_draw_frame(benchmark::State& state)
+const char* const case_names[] = {"demo", "busy"};
+
+// A minute of frames in turn, as the clock shows them: the time changes every frame.
+void run_frames(benchmark::State& state, Media& media)
 {
     Fixture& f = fixture();
-    int s = 0;
+    const std::vector<Frame>& frames = f.frames(static_cast<int>(state.range(0)));
+    for (const Frame& frame : frames) draw_frame(f.screen, media, frame);   // settle the caches
+    std::size_t i = 0;
     for (auto _ : state) {
-        draw_frame(f.screen, f.media, f.frames[s]);
+        draw_frame(f.screen, media, frames[i]);
         benchmark::ClobberMemory();
-        s = (s + 1) % 60;
+        i = (i + 1) % frames.size();
     }
-    state.counters["ops"] = static_cast<double>(f.frames[0].ops.size());
+    const SpreadFigures spread = spread_figures(media);
+    state.counters["texts"] = texts_in(frames[0]);
+    state.counters["Font4_instances"] = spread.instances[static_cast<int>(FontId::Font4)];
+    state.counters["shared_slots"] = spread.shared_slots;
+    state.counters["texts_in_parts"] = spread.texts_in_parts;
+    state.SetLabel(case_names[state.range(0)]);
 }
 
-// What-if runs, to size the possible savings: the font read from memory, and every
-// text already rendered (what a cache of rendered texts would leave: only the time
-// changes, once a second, and the frame is drawn ten times a second).
-void BM_draw_frame_font_in_memory(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    int s = 0;
-    for (auto _ : state) {
-        draw_frame(f.screen, f.media_font_in_memory, f.frames[s]);
-        benchmark::ClobberMemory();
-        s = (s + 1) % 60;
-    }
-}
+void BM_draw_frame(benchmark::State& state) { run_frames(state, fixture().media); }
 
-void BM_texts_prerendered(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    std::vector<std::pair<SDL_Surface*, SDL_Rect>> texts;
-    for (const DrawOp& op : f.frames[7].ops) {
-        if (op.kind != DrawOp::Text) continue;
-        TTF_Font* font = op.font == FontId::Font1 ? f.media.Font1 : op.font == FontId::Font3 ? f.media.Font3 : f.media.Font4;
-        SDL_Surface* r = TTF_RenderUTF8_Blended(font, op.text.c_str(), SDL_Color{op.color.r, op.color.g, op.color.b, 255});
-        texts.push_back({r, SDL_Rect{op.x, op.y, 0, 0}});
-    }
-    for (auto _ : state) {
-        for (auto& [surface, at] : texts) {
-            SDL_Rect r = at;
-            SDL_BlitSurface(surface, nullptr, f.screen, &r);
-        }
-        benchmark::ClobberMemory();
-    }
-    for (auto& t : texts) SDL_FreeSurface(t.first);
-}
+// The same frames with every text of a size drawn by one font instance: what the
+// texts cost while their glyphs evict each other from SDL_ttf's cache.
+void BM_draw_frame_one_instance(benchmark::State& state) { run_frames(state, fixture().single); }
 
-// The same frame split by kind of operation, to see where a frame's time goes.
+// The demo frame split by kind of operation, to see where a frame's time goes.
 void BM_draw_frame_part(benchmark::State& state)
 {
     Fixture& f = fixture();
     const auto kind = static_cast<DrawOp::Kind>(state.range(0));
     Frame part;
-    for (const DrawOp& op : f.frames[7].ops)
+    for (const DrawOp& op : f.demo[7].ops)
         if (op.kind == kind) part.ops.push_back(op);
     for (auto _ : state) {
         draw_frame(f.screen, f.media, part);
@@ -212,25 +179,27 @@ void BM_draw_frame_part(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_draw_frame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_draw_frame_font_in_memory)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_texts_prerendered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_frame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_frame_one_instance)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_part)->DenseRange(DrawOp::Fill, DrawOp::Text)->Unit(benchmark::kMicrosecond);
 
 #ifdef LUNEDRA_RENDER_FRAMES_ONLY
 // Kept out of line so that callgrind can tell their costs apart.
-__attribute__((noinline)) void cold_frame(Fixture& f) { draw_frame(f.screen, f.media, f.frames[7]); }
-__attribute__((noinline)) void warm_frame(Fixture& f) { draw_frame(f.screen, f.media, f.frames[8]); }
+__attribute__((noinline)) void cold_frame(Fixture& f, Media& m, int which) { draw_frame(f.screen, m, f.frames(which)[0]); }
+__attribute__((noinline)) void warm_frame(Fixture& f, Media& m, int which) { draw_frame(f.screen, m, f.frames(which)[8]); }
 
-// render_frames draws the first frame after loading (glyph caches cold), a minute of
-// frames, then one more: scripts/bench-render reads the inclusive instruction counts
-// of cold_frame and warm_frame from callgrind.
-int main()
+// For each case and each way of drawing (spread, one instance): the first frame after
+// loading (glyph caches cold), a minute of frames, then one more. scripts/bench-render
+// reads the inclusive instruction counts of cold_frame and warm_frame from callgrind,
+// one run per case: render_frames demo|busy [one-instance]
+int main(int argc, char** argv)
 {
     Fixture& f = fixture();
-    cold_frame(f);
-    for (const Frame& frame : f.frames) draw_frame(f.screen, f.media, frame);
-    warm_frame(f);
+    const int which = argc > 1 && std::string(argv[1]) == "busy" ? 1 : 0;
+    Media& m = argc > 2 && std::string(argv[2]) == "one-instance" ? f.single : f.media;
+    cold_frame(f, m, which);
+    for (const Frame& frame : f.frames(which)) draw_frame(f.screen, m, frame);
+    warm_frame(f, m, which);
     return 0;
 }
 #else

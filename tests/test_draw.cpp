@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/logic/board.h"
 #include "app/logic/clock_face.h"
 #include "app/sdl/draw.h"
@@ -22,9 +25,19 @@ struct Canvas : ::testing::Test {
         media.Font3 = TTF_OpenFont(LUNEDRA_FONT, 30);
         media.Font4 = TTF_OpenFont(LUNEDRA_FONT, 17);
         ASSERT_TRUE(media.Font1 && media.Font3 && media.Font4) << TTF_GetError();
+        font_bytes = read_font();
+        media.font_data = font_bytes.data();
+        media.font_size = font_bytes.size();
     }
+    static std::string read_font()
+    {
+        std::ifstream in(LUNEDRA_FONT, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string font_bytes;
     void TearDown() override
     {
+        close_font_spread(media);
         TTF_CloseFont(media.Font1);
         TTF_CloseFont(media.Font3);
         TTF_CloseFont(media.Font4);
@@ -140,4 +153,61 @@ TEST_F(Canvas, ClockTextsStandAtTheirAnchors)
     for (int x = 80; x < 94; ++x) EXPECT_TRUE(is(x, 540, backcolor));
     SDL_FreeSurface(text);
     SDL_FreeSurface(expected);
+}
+
+// The demo's morning board: glyphs of these lines share SDL_ttf's cache slots (the
+// lines of the second reminder with all the others), so draw_frame spreads them over
+// instances of the 17 px font. Pass after pass the pixels must be those of every text
+// rendered by one font and put on the window by SDL's own fill and blit.
+TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit)
+{
+    LineTable lines = table_of({{420, 30, 3}, {0, 1440, 1}, {720, 1440, 1}});
+    const char* const texts[] = {"おはようございます。カーテン", "を開けて、朝の光をたっぷり浴", "びましょう。",
+                                 "今日もゆっくりいきましょう。", "水を一杯, 深呼吸を一回"};
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].アクション = texts[i];
+    Board board = make_board(lines);
+    TTF_Font* one = TTF_OpenFont(LUNEDRA_FONT, 17);
+    TTF_Font* one_clock = TTF_OpenFont(LUNEDRA_FONT, 30);
+    ASSERT_TRUE(one && one_clock);
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
+
+    for (int second = 0; second < 4; ++second) {
+        SCOPED_TRACE(testing::Message() << "pass " << second);
+        LocalTime t;
+        t.hour = 13;
+        t.minute = 5;
+        t.second = second;
+        ClickLatch latch;
+        Frame frame = background();
+        draw_clock(t, frame);
+        frame.ops.erase(frame.ops.begin() + 4);   // the 70 px time: a size of its own, not spread here
+        board_step(lines, board, 425, 425 * 60 + second, latch, frame);
+        draw_frame(screen, media, frame);
+
+        SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, backcolor.r, backcolor.g, backcolor.b));
+        for (const DrawOp& op : frame.ops) {
+            if (op.kind == DrawOp::Card) picture_frame(expected, op.color, op.x, op.y, op.w, op.h);
+            if (op.kind != DrawOp::Text) continue;
+            SDL_Surface* text = TTF_RenderUTF8_Blended(op.font == FontId::Font4 ? one : one_clock, op.text.c_str(),
+                                                       SDL_Color{op.color.r, op.color.g, op.color.b, 255});
+            SDL_Rect at{op.x, op.y, 0, 0};
+            SDL_BlitSurface(text, nullptr, expected, &at);
+            SDL_FreeSurface(text);
+        }
+        int differing = 0;
+        for (int y = 0; y < screen_y; ++y)
+            for (int x = 0; x < screen_x; ++x)
+                differing += (static_cast<Uint32*>(expected->pixels)[y * expected->pitch / 4 + x] & 0xffffff) !=
+                             (static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffff);
+        EXPECT_EQ(differing, 0);
+    }
+    // Three instances keep the five lines apart, and the second line, whose own glyphs
+    // 3262 and 446 share a slot, is drawn in two parts: no glyph shares a slot any more.
+    const SpreadFigures spread = spread_figures(media);
+    EXPECT_EQ(spread.instances[static_cast<int>(FontId::Font4)], 3);
+    EXPECT_EQ(spread.texts_in_parts, 1);
+    EXPECT_EQ(spread.shared_slots, 0);
+    SDL_FreeSurface(expected);
+    TTF_CloseFont(one);
+    TTF_CloseFont(one_clock);
 }

@@ -1,5 +1,6 @@
 #include "draw.h"
 
+#include "font_spread.h"
 #include "rounded_rect.h"
 
 namespace {
@@ -7,25 +8,6 @@ namespace {
 constexpr int R = 7;
 
 Uint32 map(SDL_Surface* s, Rgb c) { return SDL_MapRGB(s->format, c.r, c.g, c.b); }
-
-TTF_Font* font_of(const Media& media, FontId id)
-{
-    switch (id) {
-    case FontId::Font1: return media.Font1;
-    case FontId::Font3: return media.Font3;
-    default: return media.Font4;
-    }
-}
-
-void draw_text(SDL_Surface* screen, TTF_Font* font, Rgb color, int x, int y, const std::string& text)
-{
-    if (!font || text.empty()) return;
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
-    if (!rendered) return;
-    SDL_Rect at{x, y, 0, 0};
-    SDL_BlitSurface(rendered, nullptr, screen, &at);
-    SDL_FreeSurface(rendered);
-}
 
 }  // namespace
 
@@ -39,8 +21,9 @@ void picture_frame2(SDL_Surface* screen, Rgb color, int x, int y, int w, int h)
     outline_rounded_rect(screen, x - R, y - R, w + 2 * R, h + 2 * R, R, map(screen, color));
 }
 
-void draw_frame(SDL_Surface* screen, const Media& media, const Frame& frame)
+void draw_frame(SDL_Surface* screen, Media& media, const Frame& frame)
 {
+    plan_texts(media, frame);
     for (const DrawOp& op : frame.ops) {
         switch (op.kind) {
         case DrawOp::Fill: fill_rect(screen, op.x, op.y, op.w, op.h, map(screen, op.color)); break;
@@ -52,7 +35,8 @@ void draw_frame(SDL_Surface* screen, const Media& media, const Frame& frame)
                 SDL_BlitSurface(media.images[op.image], nullptr, screen, &at);
             }
             break;
-        case DrawOp::Text: draw_text(screen, font_of(media, op.font), op.color, op.x, op.y, op.text); break;
+        case DrawOp::Text: draw_planned_text(screen, media, op); break;
         }
     }
 }
+

@@ -75,9 +75,11 @@ void open_fonts(Media& media, const std::string& font_path)
     Result<std::string> file = read_whole_file(font_path);
     if (!file.ok) die("%s: cannot load: %s", font_file_name, file.error.c_str());
     const std::string& bytes = font_bytes.emplace_back(std::move(file.value));
-    media.Font1 = open_font(bytes, 70);
-    media.Font3 = open_font(bytes, 30);
-    media.Font4 = open_font(bytes, 17);
+    media.Font1 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font1)]);
+    media.Font3 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font3)]);
+    media.Font4 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font4)]);
+    media.font_data = bytes.data();
+    media.font_size = bytes.size();
 }
 
 void prepare_images_for(SDL_Surface* screen, const Media& media)

@@ -4,15 +4,24 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cstddef>
 #include <string>
 
 #include "../logic/frame.h"
+
+// The font's pixel sizes, in FontId's order: Font1, Font3, Font4.
+constexpr int font_sizes[3] = {70, 30, 17};
 
 struct Media {
     SDL_Surface* images[image_count] = {};
     TTF_Font* Font1 = nullptr;   // 70 px, the time
     TTF_Font* Font3 = nullptr;   // 30 px, date, weekday, AM/PM
     TTF_Font* Font4 = nullptr;   // 17 px, board lines
+    // The font file's bytes, which stay in memory for the whole run: the drawing opens
+    // further instances of a size from them (FontSpread, draw.h).
+    const void* font_data = nullptr;
+    std::size_t font_size = 0;
+    struct FontSpread* spread = nullptr;   // made by draw_frame, closed by close_font_spread
 };
 
 // An image below the resource root, run-length encoded; a start-up failure if it

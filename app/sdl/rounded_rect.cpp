@@ -2,11 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cwchar>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Plain stores into 32-bit surfaces: SDL_FillRect streams past the cache, so the blits
-// that follow each fill would read the pixels back from memory.
+// n copies of one 32-bit pixel. GCC leaves a plain loop of word stores as it is; where
+// wchar_t is 32 bits wide, the C library's wmemset stores a vector register at a time
+// (glibc picks an AVX2 or SSE2 version for the processor), elsewhere the same by hand.
+void fill_pixels(Uint32* p, int n, Uint32 color)
+{
+#if WCHAR_MAX > 0xffff
+    static_assert(sizeof(wchar_t) == sizeof(Uint32), "wmemset stores 32-bit words");
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(color), static_cast<std::size_t>(n));
+#elif defined(__SSE2__) || defined(_M_X64)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+    for (; i < n; ++i) p[i] = color;
+#else
+    std::fill(p, p + n, color);
+#endif
+}
+
+// Stores into 32-bit surfaces, not SDL_FillRect: that one streams past the cache, so
+// the blits that follow each fill would read the pixels back from memory.
 void span(SDL_Surface* s, int x, int y, int w, Uint32 color)
 {
     if (y < 0 || y >= s->h) return;
@@ -14,7 +38,7 @@ void span(SDL_Surface* s, int x, int y, int w, Uint32 color)
     if (from >= to) return;
     if (s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        std::fill(row + from, row + to, color);
+        fill_pixels(row + from, to - from, color);
         return;
     }
     SDL_Rect r{from, y, to - from, 1};
@@ -27,6 +51,12 @@ void dot(SDL_Surface* s, int x, int y, Uint32 color) { span(s, x, y, 1, color); 
 
 void fill_rect(SDL_Surface* surface, int x, int y, int w, int h, Uint32 color)
 {
+    // The whole surface, rows without padding, is one run of pixels: one call.
+    if (x == 0 && y == 0 && w == surface->w && h == surface->h && surface->pitch == 4 * w &&
+        surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface)) {
+        fill_pixels(static_cast<Uint32*>(surface->pixels), w * h, color);
+        return;
+    }
     for (int row = y; row < y + h; ++row) span(surface, x, row, w, color);
 }
 

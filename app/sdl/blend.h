@@ -1,0 +1,24 @@
+// Blending a rendered text onto the window surface, several pixels at a time, with the
+// very arithmetic of the blit SDL 2.26 picks for it (its MMX per-pixel alpha blitter),
+// so that the pixels are exactly those SDL_BlitSurface gives.
+#pragma once
+
+#include <SDL.h>
+
+// True when blend_text can stand in for SDL_BlitSurface: a 32-bit source with an alpha
+// byte and blend mode, no colour or alpha modulation, onto an unlocked 32-bit surface
+// with the same red, green and blue masks.
+bool can_blend_text(SDL_Surface* text, SDL_Surface* screen);
+
+// The processor's widest way is taken: eight pixels a step with AVX2, else four with
+// SSE2, else one. The tests try each way the processor has.
+enum class BlendPath { Scalar, Sse2, Avx2 };
+bool use_blend_path(BlendPath path);   // false, and nothing changed, when not available
+BlendPath blend_path();
+
+// Blends all of `text` onto `screen` with its top-left corner at (x, y), clipped to the
+// screen's clip rectangle as SDL_BlitSurface clips.
+void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
+
+// blend_text where it matches SDL_BlitSurface, else SDL_BlitSurface itself.
+void put_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
