@@ -17,12 +17,8 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
 endif()
 set(LUNEDRA_BUNDLE share/lunedra)
 
-# Two choices a Debian package makes differently from a plain install; both are off for
-# `cmake --install` and scripts/package-deb turns both on.
-# A package must not carry its own copy of a font Debian already ships, so it links the
-# bundle's font to fonts-mplus (a dependency). A plain install keeps a copy, so that the
-# tree can be moved or copied to a machine without fonts-mplus.
-option(LUNEDRA_FONT_LINK "Install share/lunedra/mplus-1p-light.ttf as a symbolic link to ${MPLUS_FONT}" OFF)
+# Choices a Debian package makes differently from a plain install; they are off for
+# `cmake --install` and scripts/package-deb turns them on.
 # Debian wants its manual pages compressed.
 option(LUNEDRA_MAN_GZIP "Install the manual pages compressed with gzip -9n" OFF)
 # What only the Debian package carries or does: changelog.gz instead of a plain
@@ -73,25 +69,10 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup DESTINATION bin)
 
 # The bundle: every picture the build renders, in the layout the program asks for.
 install(DIRECTORY ${DEMO}/image DESTINATION ${LUNEDRA_BUNDLE} FILES_MATCHING PATTERN "*.png")
-if(LUNEDRA_FONT_LINK)
-  # Made at install time so that DESTDIR staging (as CPack does) gets the link too;
-  # relative when the font lies under the same prefix, so the link stays inside it.
-  install(CODE "
-    set(lunedra_bundle \"\${CMAKE_INSTALL_PREFIX}/${LUNEDRA_BUNDLE}\")
-    set(lunedra_font \"${MPLUS_FONT}\")
-    string(FIND \"\${lunedra_font}\" \"\${CMAKE_INSTALL_PREFIX}/\" lunedra_at)
-    if(lunedra_at EQUAL 0 AND NOT CMAKE_INSTALL_PREFIX STREQUAL \"/\")
-      file(RELATIVE_PATH lunedra_font \"\${lunedra_bundle}\" \"\${lunedra_font}\")
-    endif()
-    set(lunedra_font_link \"\$ENV{DESTDIR}\${lunedra_bundle}/mplus-1p-light.ttf\")
-    message(STATUS \"Installing: \${lunedra_font_link} -> \${lunedra_font}\")
-    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${lunedra_bundle}\")
-    file(REMOVE \"\${lunedra_font_link}\")
-    file(CREATE_LINK \"\${lunedra_font}\" \"\${lunedra_font_link}\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${lunedra_font_link}\")")
-else()
-  install(FILES ${DEMO}/mplus-1p-light.ttf DESTINATION ${LUNEDRA_BUNDLE})
-endif()
+# The font is our own build (M+ 1 Light with the characters of Shift_JIS it lacks
+# merged in from Noto Sans CJK JP Light, assets/merge-font), so every install, the
+# package included, carries it; no Debian package holds the same file.
+install(FILES ${DEMO}/mplus-1p-light.ttf DESTINATION ${LUNEDRA_BUNDLE})
 
 install(FILES ${DEMO}/リマインダーテキスト.csv DESTINATION ${LUNEDRA_BUNDLE}/examples)
 install(DIRECTORY ${DEMO}/sound1 ${DEMO}/sound2 ${DEMO}/dawnbell DESTINATION ${LUNEDRA_BUNDLE}/examples)
@@ -106,7 +87,8 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/lunedra.metainfo.xml.in ${CMAKE_BIN
 install(FILES ${CMAKE_BINARY_DIR}/lunedra.metainfo.xml DESTINATION share/metainfo)
 
 # Licences and changes. The copyright file goes with every install, since a plain
-# install carries a copy of the M+ font and the OFL wants its licence beside it.
+# install carries our font, made from M+ and Noto fonts, and the OFL wants its licence
+# beside it.
 set(LUNEDRA_DOCDIR share/doc/lunedra)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${LUNEDRA_DOCDIR})
 if(LUNEDRA_DEBIAN)
@@ -150,7 +132,7 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${man_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 
 # The Debian package: scripts/package-deb configures with /usr, Debian's build flags,
-# LUNEDRA_FONT_LINK=ON, LUNEDRA_MAN_GZIP=ON and LUNEDRA_DEBIAN=ON, then runs cpack -G DEB.
+# LUNEDRA_MAN_GZIP=ON and LUNEDRA_DEBIAN=ON, then runs cpack -G DEB.
 set(LUNEDRA_MAINTAINER "Lunedra maintainers <maintainers@users.noreply.c-seed-b82b1a82.example>"
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
@@ -167,8 +149,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Added to what dpkg-shlibdeps finds: the bundle's font links into that package.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-mplus")
 # lunedra-setup speaks the user's language through gettext.sh, shows start-up failures
 # through notify-send and opens folders and files with xdg-open; it works, in English
 # and on standard error only, without them.
