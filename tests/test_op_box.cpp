@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include "app/sdl/draw.h"
+#include "app/sdl/font_spread.h"
 #include "app/sdl/op_box.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Boxes : ::testing::Test {
     }
     void TearDown() override
     {
+        close_font_spread(media);
         SDL_FreeSurface(media.images[0]);
         SDL_FreeSurface(media.images[1]);
         TTF_CloseFont(media.Font1);
