@@ -26,8 +26,6 @@ set(ENV{PKG_CONFIG_LIBDIR} "${LUNEDRA_WINDOWS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# Tests and probes of the cross-built programs run through Wine.
-find_program(LUNEDRA_WINE NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(LUNEDRA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LUNEDRA_WINE})
-endif()
+# Tests and probes of the cross-built programs run through Wine, in the build's own
+# Wine prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-run)

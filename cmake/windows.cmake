@@ -5,16 +5,19 @@ if(NOT LUNEDRA_WINDOWS_PREFIX)
 endif()
 list(APPEND CMAKE_PREFIX_PATH ${LUNEDRA_WINDOWS_PREFIX})
 find_package(SDL2 CONFIG REQUIRED)
+# SDL2_image reads PNG with its own stb_image, yet its installed configuration still asks
+# for libpng; an empty target answers that question.
+add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 
-foreach(pair SDL2:SDL2::SDL2 SDL2_IMAGE:SDL2_image::SDL2_image SDL2_TTF:SDL2_ttf::SDL2_ttf SDL2_MIXER:SDL2_mixer::SDL2_mixer)
-  string(REPLACE ":" ";" pair ${pair})
+foreach(pair SDL2=SDL2 SDL2_IMAGE=SDL2_image SDL2_TTF=SDL2_ttf SDL2_MIXER=SDL2_mixer)
+  string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 name)
-  list(GET pair 1 target)
+  list(GET pair 1 package)
   add_library(PkgConfig::${name} INTERFACE IMPORTED)
-  target_link_libraries(PkgConfig::${name} INTERFACE ${target})
+  target_link_libraries(PkgConfig::${name} INTERFACE ${package}::${package})
 endforeach()
 
 # The C and C++ runtimes go into each program, so that only our own DLLs and Windows'
