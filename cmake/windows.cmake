@@ -46,4 +46,9 @@ function(lunedra_windows_programs)
     target_link_libraries(${program} PRIVATE SDL2::SDL2main)
     add_dependencies(${program} windows_dlls)
   endforeach()
+  # The zip and the installer (packaging/windows/make-packages).
+  add_custom_target(windows_packages
+    COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-packages ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} VERBATIM)
+  add_dependencies(windows_packages lunedra dawnbell demo windows_dlls)
 endfunction()
+

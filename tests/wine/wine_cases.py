@@ -271,6 +271,161 @@ def alarm_companion_ends_with_lunedra(ctx):
         e2e.gone(pid)
 
 
+# ------------------------------------------------------------------ the downloads
+
+def package(ctx, pattern):
+    import glob
+    found = sorted(glob.glob(os.path.join(ctx.bin_dir, "..", pattern)))
+    check(len(found) == 1, "%s in the build folder: %r (scripts/build-windows makes it)" % (pattern, found))
+    return os.path.realpath(found[0])
+
+
+def run_and_close(run):
+    """Lunedra opens its window with its caption and table, and ends on the close request."""
+    run.start("2026-12-18 10:30:00", audio="dummy")
+    run.find_window()
+    check(run.window_name() == h.CAPTION, "caption %r" % run.window_name())
+    end = run.wait_line("[15 rows x 7 columns]")
+    run.request_close()
+    check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
+    after = run.stdout_lines()[end + 1:]
+    check(after and after[-1] == "終了" and after.count("終了") == 1, "after the table: %r" % after)
+
+
+@case("package/zip")
+def package_zip(ctx):
+    import zipfile
+    archive = package(ctx, "lunedra-*-windows-x64.zip")
+    top = os.path.basename(archive)[:-len(".zip")]
+    unpacked = os.path.join(os.path.dirname(archive), "zip-test")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    with zipfile.ZipFile(archive) as z:
+        names = z.namelist()
+        check(all(n.startswith(top + "/") for n in names), "one top folder %s: %r" % (top, names[:5]))
+        check(all(i.flag_bits & 0x800 for i in z.infolist() if not i.filename.isascii()),
+              "the Japanese names are marked as UTF-8")
+        z.extractall(unpacked)
+    folder = os.path.join(unpacked, top)
+    for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "SDL2_image.dll", "SDL2_ttf.dll", "SDL2_mixer.dll",
+                   "mplus-1p-light.ttf", h.REMINDER_FILE, "README.txt", "image/icon/眠.png",
+                   "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
+        check(os.path.isfile(os.path.join(folder, wanted)), "%s is not in the zip" % wanted)
+    with open(os.path.join(folder, h.REMINDER_FILE), "rb") as f:
+        f.read().decode("shift_jis")   # the example is Shift_JIS, as Excel saves it
+    try:
+        # Started in the unpacked folder itself, as a double click does.
+        with WineRun(folder, folder) as run:
+            run_and_close(run)
+    finally:
+        shutil.rmtree(unpacked, ignore_errors=True)
+
+
+class Installed:
+    """A Wine prefix of its own with its own home, so that Documents is a folder of the test."""
+
+    def __init__(self, workdir):
+        self.home = os.path.join(workdir, "home")
+        os.makedirs(self.home)
+        self.prefix = os.path.join(workdir, "prefix")
+        self.env = dict(os.environ, HOME=self.home, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.wine("wineboot", "-i")
+        user = os.path.join(self.prefix, "drive_c", "users", os.environ.get("USER") or "root")
+        if not os.path.isdir(user):
+            user = [os.path.join(self.prefix, "drive_c", "users", u)
+                    for u in os.listdir(os.path.join(self.prefix, "drive_c", "users")) if u != "Public"][0]
+        self.programs = os.path.join(user, "AppData", "Local", "Programs", "Lunedra")
+        self.documents = os.path.realpath(os.path.join(user, "Documents"))
+        self.workdir = os.path.join(self.documents, "Lunedra")
+        menu = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+        self.entry = os.path.join(menu, "Lunedra.lnk")
+        self.autostart = os.path.join(menu, "StartUp", "Lunedra.lnk")   # as Wine spells it
+
+    def wine(self, *args, timeout=120, check_status=True):
+        out = subprocess.run([WINE, *args], env=self.env, capture_output=True, timeout=timeout)
+        if check_status:
+            check(out.returncode == 0, "wine %r: status %d, %r" % (args, out.returncode, out.stderr[-500:]))
+        return out.returncode
+
+    def finish(self):
+        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
+
+
+@case("package/installer")
+def package_installer(ctx):
+    import tempfile
+    setup = package(ctx, "LunedraSetup-*.exe")
+    workdir = tempfile.mkdtemp(prefix="lunedra-setup-")
+    try:
+        inst = Installed(workdir)
+        inst.wine(setup, "/S", "/AUTOSTART")
+        inst.finish()
+        for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "mplus-1p-light.ttf", "image/icon/眠.png",
+                       "uninstall.exe"):
+            check(os.path.isfile(os.path.join(inst.programs, wanted)), "%s not installed" % wanted)
+        for wanted in (h.REMINDER_FILE, "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
+            check(os.path.isfile(os.path.join(inst.workdir, wanted)), "%s not in Documents\\Lunedra" % wanted)
+        check(os.path.isfile(inst.entry), "no Start-menu entry")
+        check(os.path.isfile(inst.autostart), "/AUTOSTART made no Startup entry")
+
+        # The user's own reminders and sound outlive a second install.
+        mine = e2e.reminders("8:15,20,,自分の予定", "7:00,0,起床,朝").encode("shift_jis")
+        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "wb") as f:
+            f.write(mine)
+        os.remove(os.path.join(inst.workdir, "sound1", "chime.mp3"))
+        shutil.copy(os.path.join(inst.workdir, "sound2", "confirm.mp3"), os.path.join(inst.workdir, "sound1", "mine.mp3"))
+        inst.wine(setup, "/S")
+        inst.finish()
+        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
+            check(f.read() == mine, "the second install overwrote the reminder file")
+        check(os.listdir(os.path.join(inst.workdir, "sound1")) == ["mine.mp3"],
+              "sound1 after the second install: %r" % os.listdir(os.path.join(inst.workdir, "sound1")))
+
+        # The entry starts Lunedra in its working folder, where it finds the user's files.
+        xvfb = RoomyXvfb(workdir)
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(inst.env, DISPLAY=xvfb.name),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            env = dict(inst.env, DISPLAY=xvfb.name, SDL_AUDIODRIVER="dummy")
+            starter = subprocess.Popen([WINE, "start", "/unix", inst.entry], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            xenv = dict(os.environ, DISPLAY=xvfb.name)
+
+            def window():
+                out = subprocess.run(["xdotool", "search", "--name", "^%s$" % h.CAPTION], env=xenv,
+                                     capture_output=True, text=True, timeout=10)
+                return out.stdout.split()
+
+            ids = h.poll(window, 30, interval=0.2)
+            check(ids, "the Start-menu entry opened no Lunedra window")
+            # Started anywhere but in Documents\\Lunedra, it would have found no sound1
+            # folder and ended before opening a window.
+            pids = wine_processes("lunedra.exe", inst.prefix)
+            check(len(pids) == 1, "lunedra.exe processes: %r" % pids)
+            for pid in pids:
+                h._kill(pid)
+            starter.wait(30)
+        finally:
+            wm.kill()
+            xvfb.stop()
+
+        inst.wine(os.path.join(inst.programs, "uninstall.exe"), "/S")
+        # The uninstaller runs on from a copy of itself; it is done when the folder is gone.
+        check(h.poll(lambda: not os.path.exists(inst.programs), 60, interval=0.2),
+              "the programs are still there: %r" % (os.listdir(inst.programs) if os.path.exists(inst.programs) else None))
+        inst.finish()
+        check(not os.path.exists(inst.entry) and not os.path.exists(inst.autostart), "a shortcut is left")
+        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lunedra"
+        check(inst.wine("reg", "query", key, check_status=False) != 0, "the uninstall entry is left")
+        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
+            check(f.read() == mine, "the uninstaller touched the user's reminder file")
+        check(os.path.isfile(os.path.join(inst.workdir, "sound1", "mine.mp3")), "the user's sound is gone")
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(workdir, "prefix")),
+                       capture_output=True, timeout=30)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 # ------------------------------------------------------------------ running
 
 class Context:
