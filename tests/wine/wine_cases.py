@@ -443,6 +443,9 @@ def main(argv):
     if len(argv) != 6 or argv[5] not in CASES:
         print(__doc__.strip(), file=sys.stderr)
         return 2
+    if not os.environ.get("LUNEDRA_VERSION"):
+        print("LUNEDRA_VERSION is not set (CTest sets it from the build)", file=sys.stderr)
+        return 2
     bin_dir, demo_dir, helper, prefix, name = argv[1:]
     WineRun.prefix = os.path.abspath(prefix)
     env = dict(os.environ, WINEPREFIX=WineRun.prefix, WINEDEBUG="-all")
