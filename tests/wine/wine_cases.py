@@ -222,7 +222,22 @@ def ringing(run):
     alarm = run.wait_line("MP3go2_起床", timeout=20)
     pids = h.poll(lambda: wine_processes("dawnbell.exe", run.prefix), 10)
     check(pids and len(pids) == 1, "dawnbell.exe processes: %r" % pids)
+    # Playing: it has found its clip in the working folder it inherited. (Windows starts
+    # it suspended and lets it run once it is in Lunedra's job.)
+    check(h.poll(lambda: playing(pids[0]), 10), "dawnbell.exe never opened dawnbell/wakeup.mp3")
     return alarm, pids[0]
+
+
+def playing(pid):
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        target = h._readlink("/proc/%d/fd/%s" % (pid, fd)) or ""
+        if target.endswith("/dawnbell/wakeup.mp3"):
+            return True
+    return False
 
 
 def killed_pair(lines):
@@ -449,17 +464,23 @@ def main(argv):
     bin_dir, demo_dir, helper, prefix, name = argv[1:]
     WineRun.prefix = os.path.abspath(prefix)
     env = dict(os.environ, WINEPREFIX=WineRun.prefix, WINEDEBUG="-all")
-    if not os.path.isdir(WineRun.prefix):
-        subprocess.run([WINE, "wineboot", "-i"], env=env, capture_output=True, timeout=120)
-    # One wineserver for the case, with the real clock: the programs' clocks are faked
-    # in their own processes.
-    subprocess.run([WINESERVER, "-p30"], env=env, timeout=30)   # status 2: one runs already
+    # A Wine session belongs to the display its first window program met: its desktop
+    # process stays there. So every case starts a session of its own, with the real
+    # clock (the programs' clocks are faked in their own processes), and ends it.
+    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True, timeout=30)
+    subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=30)
+    if not os.path.isfile(os.path.join(WineRun.prefix, "system.reg")):
+        subprocess.run([WINE, "wineboot", "-i"], env=env, capture_output=True, timeout=180)
+    # The server goes on in the background: it must not hold a pipe of ours open.
+    subprocess.run([WINESERVER, "-p30"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     try:
         CASES[name](Context(os.path.abspath(bin_dir), os.path.abspath(demo_dir), os.path.abspath(helper)))
     except Exception:
         traceback.print_exc()
         print("FAIL", name)
         return 1
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=env, capture_output=True, timeout=30)
     print("PASS", name)
     return 0
 
