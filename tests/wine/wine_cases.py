@@ -105,31 +105,19 @@ class WineRun(h.Run):
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self._xenv(), stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
 
-    def start(self, fake_time, frozen=False, audio="disk"):
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": os.environ.get("HOME", self.workdir),
-            "DISPLAY": self.xvfb.name,
-            "TZ": "UTC",
-            "LANG": "C.UTF-8",
+    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None):
+        """As on Linux (the faked clock, the audio capture, the output files), with
+        lunedra.exe run by Wine in this case's own Wine session."""
+        wine_env = {
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "LD_PRELOAD": h.FAKETIME_LIB,
-            "FAKETIME": fake_time if frozen else "@" + fake_time,
-            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
             # Faked file times would make Wine think its prefix changed and rebuild it.
             "NO_FAKE_STAT": "1",
-            "SDL_AUDIODRIVER": audio,
         }
-        if audio == "disk":
-            env["SDL_DISKAUDIOFILE"] = self.audio_file
-        out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
-        self.outputs += [out, err]
-        self.proc = subprocess.Popen([WINE, "lunedra.exe"], cwd=self.dir, env=env,
-                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        self.started_at = time.monotonic()
-        return self
+        wine_env.update(env_extra or {})
+        check(shell is None, "a shell around lunedra.exe is Linux's")
+        return super().start(fake_time, frozen, audio, env_extra=wine_env, shell='exec %s lunedra.exe' % WINE)
 
     @staticmethod
     def _lines(path):
