@@ -38,6 +38,9 @@ SHARED_CASES = [
     "click_acknowledges",
     "clock_texts/afternoon",
     "first_sprite/daytime",
+    # dawnbell.exe's exit code, read by Lunedra from the handle it keeps.
+    "alarm/silent_alarm_is_reported/no_audio_output",
+    "alarm/silent_alarm_is_reported/clip_refused",
 ]
 CASES = {name: e2e.CASES[name] for name in SHARED_CASES}
 
