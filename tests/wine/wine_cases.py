@@ -12,6 +12,8 @@ cases are Windows' own, since Windows gives processes ids of its own.
 """
 
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -108,9 +110,11 @@ class WineRun(h.Run):
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self._xenv(), stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
 
-    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None):
+    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None, console=None):
         """As on Linux (the faked clock, the audio capture, the output files), with
-        lunedra.exe run by Wine in this case's own Wine session."""
+        lunedra.exe run by Wine in this case's own Wine session. With console (a file),
+        its standard output is a terminal instead, which Wine turns into a Windows
+        console, and the terminal's screen is written to that file."""
         wine_env = {
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
@@ -120,7 +124,10 @@ class WineRun(h.Run):
         }
         wine_env.update(env_extra or {})
         check(shell is None, "a shell around lunedra.exe is Linux's")
-        return super().start(fake_time, frozen, audio, env_extra=wine_env, shell='exec %s lunedra.exe' % WINE)
+        command = "exec %s lunedra.exe" % WINE
+        if console:
+            command = "exec script -q -f -e -c %s %s" % (shlex.quote(command), shlex.quote(console))
+        return super().start(fake_time, frozen, audio, env_extra=wine_env, shell=command)
 
     @staticmethod
     def _lines(path):
@@ -176,6 +183,28 @@ class WineRun(h.Run):
             self.wm.wait(5)
         self.wm_log.close()
         super().close()
+
+
+# ------------------------------------------------------------------ a console
+
+@case("console_output")
+def console_output(ctx):
+    # Started from a console, the lines show as characters, whatever its code page.
+    with ctx.run() as run:
+        transcript = os.path.join(run.workdir, "console.txt")
+
+        def screen():
+            with open(transcript, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+            return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")
+
+        run.start("2026-12-18 10:30:00", audio="dummy", console=transcript)
+        run.find_window()
+        check(h.poll(lambda: "起床時間： 420 睡眠時間： 1380" in screen(), 10), "the console shows %r" % screen()[-300:])
+        run.request_close()
+        check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
+        lines = [l.rstrip() for l in screen().splitlines() if l.strip() and not l.startswith("Script done")]
+        check(lines[-2:] == ["MP3go", "終了"], "the console ends with %r" % lines[-3:])
 
 
 # ------------------------------------------------------------------ start-up failures
