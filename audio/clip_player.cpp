@@ -6,15 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "../platform/errors.h"
+#include "../platform/files.h"
 #include "../platform/local_clock.h"
 #include "../platform/paths.h"
+#include "../platform/standard_streams.h"
 
 namespace {
 
@@ -32,36 +29,6 @@ void SDLCALL on_music_finished() { SDL_SemPost(music_ended); }
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// While a clip is opened, decoded and played, standard error goes to /dev/null: ALSA
-// writes a screenful while SDL probes a machine without sound, and mpg123 a "Note:" or
-// "error:" for every stretch of junk in a clip. The player says what went wrong itself,
-// in one line, after the descriptor is back.
-class QuietStderr {
-public:
-    QuietStderr()
-    {
-        std::fflush(stderr);
-        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() { restore(); }
-    void restore()
-    {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // SDL's audio subsystem and SDL_mixer's device, for one play or the probe. The
 // subsystem itself is started and stopped with it, so that SDL looks for a driver
@@ -84,38 +51,6 @@ void close_output()
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-// The clip opened without blocking and checked on the descriptor it will be played
-// from: a FIFO would block a plain open for good, and a device or a directory is no
-// clip. A check by name before opening could be fooled by a rename in between.
-struct OpenedClip {
-    FILE* file = nullptr;
-    bool not_regular = false;   // when file is null: a FIFO, a device, a directory
-    int error = 0;              // else errno of the failed open
-};
-
-OpenedClip open_clip_file(const std::string& path)
-{
-    OpenedClip out;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = errno;
-        return out;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        out.not_regular = true;
-        return out;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    out.file = fdopen(fd, "rb");
-    if (!out.file) {
-        out.error = errno;
-        close(fd);
-    }
-    return out;
 }
 
 // Waits for the clip's length plus the margin, or for the margin after the last sound
@@ -142,22 +77,13 @@ void wait_for_the_end(double length, Clock::time_point started, int rate)
 
 Result<std::string> find_clip(const std::string& folder)
 {
-    DIR* dir = opendir(("./" + folder).c_str());
-    if (!dir) {
-        const int e = errno;
-        return failure("sound folder \"" + folder + "\" " +
-                       (e == ENOENT ? std::string("is missing") : "cannot be listed (" + std::string(std::strerror(e)) + ")") +
-                       " in " + working_directory());
-    }
-    std::string path;
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        path = folder + "/" + entry->d_name;
-        break;
-    }
-    closedir(dir);
-    if (path.empty()) return failure("sound folder \"" + folder + "\" is empty in " + working_directory());
-    return success(std::move(path));
+    const std::string dir = "./" + folder;
+    if (!entry_exists(dir)) return failure("sound folder \"" + folder + "\" is missing in " + working_directory());
+    Result<std::vector<std::string>> names = list_directory(dir);
+    if (!names.ok)
+        return failure("sound folder \"" + folder + "\" cannot be listed (" + names.error + ") in " + working_directory());
+    if (names.value.empty()) return failure("sound folder \"" + folder + "\" is empty in " + working_directory());
+    return success(folder + "/" + names.value.front());
 }
 
 Result<Done> probe_audio()
@@ -172,7 +98,7 @@ Result<Done> probe_audio()
 PlayEnd play_clip(const std::string& path)
 {
     // Refused before the device opens: a bad clip needs no sound to be reported.
-    OpenedClip clip = open_clip_file(path);
+    RegularStream clip = open_regular_stream(path);
     if (!clip.file) {
         if (clip.not_regular) warn("%s: cannot be played: not a regular file", path.c_str());
         else {

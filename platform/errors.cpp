@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "messages.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -14,11 +17,15 @@ void say_error(const char* format, va_list ap)
 {
     const int saved_errno = errno;   // the formatting may change it
     const char* message = translate(format);
-    std::vfprintf(stderr, message, ap);
-    const std::size_t n = std::strlen(format);
-    if (n > 0 && format[n - 1] == ':') std::fprintf(stderr, " %s", std::strerror(saved_errno));
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, message, ap);
+    std::string line(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(line.data(), line.size() + 1, message, again);
+    va_end(again);
+    const std::size_t length = std::strlen(format);
+    if (length > 0 && format[length - 1] == ':') line += std::string(" ") + std::strerror(saved_errno);
+    print_error_line(line);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "byte_source.h"
@@ -44,3 +45,13 @@ private:
     std::string error_;
 };
 Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);
+
+// A file opened for reading as a C stream, if it is a regular file. Checked on the
+// opened file: a FIFO would block a plain open for good, a device or a folder is no
+// file to read, and a check by name could be fooled by a rename in between.
+struct RegularStream {
+    std::FILE* file = nullptr;
+    bool not_regular = false;   // when file is null: a FIFO, a device, a folder
+    int error = 0;              // else errno of the failed open
+};
+RegularStream open_regular_stream(const std::string& path);

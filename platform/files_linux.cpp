@@ -164,3 +164,26 @@ Result<MappedFile> map_file(const std::string& path)
     if (data == MAP_FAILED) return failure(std::strerror(e));
     return success(MappedFile{data, static_cast<std::size_t>(st.st_size)});
 }
+
+RegularStream open_regular_stream(const std::string& path)
+{
+    RegularStream out;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = errno;
+        return out;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        out.not_regular = true;
+        return out;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out.file = fdopen(fd, "rb");
+    if (!out.file) {
+        out.error = errno;
+        close(fd);
+    }
+    return out;
+}

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// The resource root: the bundle directory when the program runs installed (its images
-// and font in ../share/lunedra beside its bin folder), else the working directory.
+#include "result.h"
+
+// The resource root: the bundle directory when the program runs installed (on Linux its
+// images and font in ../share/lunedra beside its bin folder, on Windows beside the
+// program itself), else the working directory.
 std::string resource_root();
 
-// The resource root and the relative path joined by "/"; the relative path is used as it is.
+// The resource root and the relative path joined by the system's separator ("/", or "\\"
+// on Windows); the relative path is used as it is.
 std::string resource_path(const std::string& relative_path);
 
 std::string working_directory();
@@ -17,3 +22,7 @@ std::string executable_folder();
 
 // Whether a directory entry of that name exists, of any kind.
 bool entry_exists(const std::string& path);
+
+// The names of a directory's entries, in the order the system lists them, without the
+// entries for the directory itself and its parent; or the system's reason why not.
+Result<std::vector<std::string>> list_directory(const std::string& path);

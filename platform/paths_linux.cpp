@@ -1,5 +1,8 @@
 #include "paths.h"
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,4 +61,15 @@ std::string executable_folder()
     std::string exe = read_link("/proc/self/exe");
     std::size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+Result<std::vector<std::string>> list_directory(const std::string& path)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return failure(std::strerror(errno));
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    closedir(dir);
+    return success(std::move(names));
 }

@@ -45,3 +45,6 @@ std::vector<ChildEnd> collect_ended_children();
 // before the request was made can no longer send it, so then this process ends here.
 // The parent is the one start_program named, else the one there is at the call.
 void end_with_parent();
+
+// A program's file name on this system: the name itself, or with ".exe" on Windows.
+std::string program_file_name(const std::string& name);

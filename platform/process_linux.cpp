@@ -152,3 +152,5 @@ void end_with_parent()
     // A parent that ended before the request can no longer send the signal.
     if (getppid() != parent) _exit(1);
 }
+
+std::string program_file_name(const std::string& name) { return name; }

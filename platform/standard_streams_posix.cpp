@@ -1,6 +1,7 @@
 #include "standard_streams.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,3 +16,36 @@ void keep_standard_streams_open()
 }
 
 void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+void put_line(std::FILE* stream, const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+    std::clearerr(stream);   // a closed pipe: the line is dropped, later ones are tried again
+}
+
+}  // namespace
+
+void print_line(const std::string& line) { put_line(stdout, line); }
+void print_error_line(const std::string& line) { put_line(stderr, line); }
+
+QuietStderr::QuietStderr()
+{
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+}
+
+void QuietStderr::restore()
+{
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+}

@@ -9,6 +9,24 @@
 
 #include "app/logic/frame_pass.h"
 
+// The C library's UTC conversions under their names on each system.
+inline std::time_t portable_timegm(std::tm* tm)
+{
+#ifdef _WIN32
+    return _mkgmtime(tm);
+#else
+    return timegm(tm);
+#endif
+}
+inline void portable_gmtime(const std::time_t* t, std::tm* tm)
+{
+#ifdef _WIN32
+    gmtime_s(tm, t);
+#else
+    gmtime_r(t, tm);
+#endif
+}
+
 struct SimWorld : FrameWorld {
     std::int64_t now_ms = 0;            // Unix time in ms
     std::int64_t utc_offset_s = 9 * 3600;
@@ -34,7 +52,7 @@ struct SimWorld : FrameWorld {
         tm.tm_hour = h;
         tm.tm_min = mi;
         tm.tm_sec = s;
-        return (static_cast<std::int64_t>(timegm(&tm)) - offset_s) * 1000;
+        return (static_cast<std::int64_t>(portable_timegm(&tm)) - offset_s) * 1000;
     }
     void set_local(int h, int mi, int s, int day = 18)
     {
@@ -47,7 +65,7 @@ struct SimWorld : FrameWorld {
     {
         std::time_t t = static_cast<std::time_t>(now_ms / 1000 + utc_offset_s);
         std::tm tm{};
-        gmtime_r(&t, &tm);
+        portable_gmtime(&t, &tm);
         return local_time_of(tm);
     }
     std::int64_t milliseconds() override { return now_ms; }

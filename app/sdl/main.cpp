@@ -44,13 +44,7 @@ Lunedra lunedra;
 
 // The whole line, NUL bytes and all. Nobody may be reading any more (a closed pipe): the
 // line is then dropped and the clock goes on.
-void say(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    std::clearerr(stdout);
-}
+void say(const std::string& line) { print_line(line); }
 
 [[noreturn]] void gameQuit()
 {
@@ -210,7 +204,7 @@ struct SdlWorld : FrameWorld {
     void kill_pid(const std::string& process_name) override { ::kill_pid(process_name, ::say); }
     bool start_companion() override
     {
-        Result<int> started = start_program("dawnbell");
+        Result<int> started = start_program(program_file_name("dawnbell"));
         if (!started.ok) warn("%s", started.error.c_str());
         return started.ok;
     }

@@ -1,0 +1,154 @@
+// The Windows layer on Windows itself (run under Wine by CTest): Japanese file names
+// through the wide-character functions, and the companion's start and forced end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "platform/files.h"
+#include "platform/kill_pid.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/wide_windows.h"
+
+namespace {
+
+const std::string reminder_name = "リマインダーテキスト.csv";
+
+// A fresh folder, made the working directory for the test's life.
+struct WorkingFolder {
+    std::string path;
+    std::wstring before;
+    WorkingFolder()
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path = narrow(temp) + "lunedra-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+        CreateDirectoryW(widen(path).c_str(), nullptr);
+        wchar_t cwd[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, cwd);
+        before = cwd;
+        SetCurrentDirectoryW(widen(path).c_str());
+    }
+    ~WorkingFolder()
+    {
+        SetCurrentDirectoryW(before.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(widen(path)), ignored);
+    }
+    static void write(const std::string& name, const std::string& bytes)
+    {
+        HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD n = 0;
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+        CloseHandle(h);
+    }
+};
+
+TEST(WindowsFiles, JapaneseNamesReachTheFileSystemWhole)
+{
+    WorkingFolder folder;
+    EXPECT_FALSE(entry_exists(reminder_name));
+    WorkingFolder::write(reminder_name, "bytes\r\n");
+    EXPECT_TRUE(entry_exists(reminder_name));
+    // A narrow function would have made a file of some other name, or none.
+    EXPECT_NE(GetFileAttributesW(L"リマインダーテキスト.csv"), INVALID_FILE_ATTRIBUTES);
+
+    Result<std::string> read = read_whole_file(reminder_name);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.value, "bytes\r\n");
+    Result<MappedFile> mapped = map_file(reminder_name);
+    ASSERT_TRUE(mapped.ok) << mapped.error;
+    EXPECT_EQ(std::string(static_cast<const char*>(mapped.value.data), mapped.value.size), "bytes\r\n");
+    EXPECT_EQ(working_directory(), folder.path);
+}
+
+TEST(WindowsFiles, FailuresSayWhy)
+{
+    WorkingFolder folder;
+    CreateDirectoryW(L"眠", nullptr);
+    const Result<MappedFile> dir = map_file("眠");
+    EXPECT_FALSE(dir.ok);
+    EXPECT_EQ(dir.error, "Is a directory");
+    const Result<std::string> missing = read_whole_file("無い.csv");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.empty());
+    EXPECT_EQ(missing.error.find('\n'), std::string::npos);
+    EXPECT_FALSE(list_directory("無いフォルダー").ok);
+    WorkingFolder::write("empty", "");
+    EXPECT_FALSE(map_file("empty").ok);
+}
+
+TEST(WindowsFiles, ListingHasEveryEntryButTheFolderAndItsParent)
+{
+    WorkingFolder folder;
+    CreateDirectoryW(L"sound1", nullptr);
+    Result<std::vector<std::string>> empty = list_directory("./sound1");
+    ASSERT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.value.empty());
+    WorkingFolder::write("sound1/チャイム.mp3", "x");
+    CreateDirectoryW(L"sound1\\.hidden", nullptr);
+    Result<std::vector<std::string>> listed = list_directory("./sound1");
+    ASSERT_TRUE(listed.ok);
+    std::vector<std::string> names = listed.value;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "チャイム.mp3"}));
+}
+
+// The companion: dawnbell.exe beside this test program, started by its bare name from a
+// working folder that holds its sound folder.
+struct Companion : testing::Test {
+    WorkingFolder folder;
+    void SetUp() override
+    {
+        CreateDirectoryW(L"dawnbell", nullptr);
+        // A clip long enough to outlast the test; dawnbell plays it on SDL's dummy output.
+        std::ifstream clip(LUNEDRA_LONG_CLIP, std::ios::binary);
+        WorkingFolder::write("dawnbell/wakeup.mp3", std::string(std::istreambuf_iterator<char>(clip), {}));
+        SetEnvironmentVariableW(L"SDL_AUDIODRIVER", L"dummy");
+    }
+    static bool running(int pid)
+    {
+        HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+        if (!h) return false;
+        const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+        CloseHandle(h);
+        return alive;
+    }
+};
+
+TEST_F(Companion, StartedByBareNameAndEndedByName)
+{
+    Result<int> started = start_program(program_file_name("dawnbell"));
+    ASSERT_TRUE(started.ok) << started.error;
+    Sleep(300);
+    ASSERT_TRUE(running(started.value)) << "dawnbell.exe ended at once";
+
+    std::vector<ProcessInfo> listed = list_own_processes();
+    auto found = std::find_if(listed.begin(), listed.end(), [&](const ProcessInfo& p) { return p.pid == started.value; });
+    ASSERT_NE(found, listed.end());
+    EXPECT_EQ(found->name, "dawnbell.exe");
+
+    std::vector<std::string> said;
+    kill_pid("Dawnbell", [&](const std::string& line) { said.push_back(line); });   // the case must match
+    EXPECT_TRUE(said.empty());
+    EXPECT_TRUE(running(started.value));
+
+    kill_pid("dawnbell", [&](const std::string& line) { said.push_back(line); });
+    const std::string id = std::to_string(started.value);
+    EXPECT_EQ(said, (std::vector<std::string>{id, "killed: " + id}));
+    EXPECT_FALSE(running(started.value));
+}
+
+TEST_F(Companion, AProgramThatIsNowhereIsNotStarted)
+{
+    Result<int> started = start_program("no-such-companion.exe");
+    EXPECT_FALSE(started.ok);
+    EXPECT_NE(started.error.find("no-such-companion.exe"), std::string::npos);
+}
+
+}  // namespace
