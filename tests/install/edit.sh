@@ -37,6 +37,24 @@ status=0
     fail "--check of a bad file: $(cat "$scratch/err")"
 echo "ok: --check"
 
+# The timeline, in the order of the reminders' times, for windows across midnight,
+# past 24:00, fractional, all day and never.
+printf '%s\r\n' '時間,お知らせ期間(分),起床・入眠,アクション' '6:30,20,起床,朝' '1:00,30,入眠,夜' \
+    '23:50,30,,またぐ' '24:30,15,,翌日' '7:00,1.5,,半端' '9:00,0,,出ない' '0:00,1440,,ずっと' |
+    iconv -f UTF-8 -t SHIFT_JIS >"$scratch/checked/$reminder_file"
+"$setup" --check "$scratch/checked" >"$scratch/out" 2>"$scratch/err" || fail "--check of the timeline: $(cat "$scratch/err")"
+expected="$reminder_file: wake-up time 06:30, bedtime 01:00 (the next day)
+7 reminders on the board during the day:
+  all day      ずっと
+  01:00-01:30  夜
+  06:30-06:50  朝
+  07:00-07:02  半端
+  never        出ない
+  23:50-00:20  またぐ
+  00:30-00:45  翌日"
+[ "$(cat "$scratch/out")" = "$expected" ] || fail "--check timeline:"$'\n'"$(cat "$scratch/out")"$'\n'"instead of"$'\n'"$expected"
+echo "ok: --check across midnight, past 24:00, fractional, all day, never"
+
 # Editors: each gets the UTF-8 copy as its one argument.
 mkdir "$scratch/editors"
 cat >"$scratch/editors/later-dinner" <<'EOF'
