@@ -6,10 +6,8 @@
 #include <SDL_ttf.h>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "../../audio/clip_player.h"
 #include "../../companion/exit_status.h"
@@ -22,19 +20,16 @@
 #include "../../platform/paths.h"
 #include "../../platform/process.h"
 #include "../../platform/standard_streams.h"
-#include "../logic/damage.h"
 #include "../logic/frame_pass.h"
 #include "../logic/state.h"
 #include "draw.h"
 #include "media.h"
-#include "op_box.h"
+#include "window.h"
 
 namespace {
 
 // Process-wide: the media layer's objects and the program's state.
-SDL_Window* window = nullptr;
-SDL_Surface* screen = nullptr;
-int shown_w = 0, shown_h = 0;   // the size of `screen` when the last frame went out
+ShownWindow shown;   // the window, its surface `screen` and what it was last sent
 Media media;
 const char* const sound1_folder = "sound1";
 const char* const sound2_folder = "sound2";
@@ -48,7 +43,7 @@ void say(const std::string& line) { print_line(line); }
 
 [[noreturn]] void gameQuit()
 {
-    if (window) SDL_DestroyWindow(window);
+    if (shown.window) SDL_DestroyWindow(shown.window);
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
@@ -65,129 +60,13 @@ std::string find_sound(const char* folder)
     return clip.value;
 }
 
-// What the window was last sent, as drawing operations: the next frame is compared with
-// it, and only what differs is sent again. Nothing of the pixels is kept.
-Frame shown_frame;
-// The window may not hold what it was sent (the first frame, uncovered, restored, resized):
-// the next frame goes out whole.
-bool show_whole = true;
-// A size that someone else gave the window and that it was asked to leave once already;
-// a window manager that insists on it keeps it, and the frame stands in its top-left corner.
-int refused_w = -1, refused_h = -1;
-
-void window_event(const SDL_WindowEvent& e)
-{
-    switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-        show_whole = true;
-        if ((e.data1 != screen_x || e.data2 != screen_y) && (e.data1 != refused_w || e.data2 != refused_h)) {
-            refused_w = e.data1;
-            refused_h = e.data2;
-            SDL_SetWindowSize(window, screen_x, screen_y);
-        }
-        break;
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: show_whole = true; break;
-    default: break;
-    }
-}
-
-// The window surface, fetched again whenever SDL has replaced it (after a size change).
-// Nothing when SDL cannot give one; that pass then shows nothing.
-SDL_Surface* window_surface()
-{
-    SDL_Surface* now = SDL_GetWindowSurface(window);
-    if (now != screen || (now && (now->w != shown_w || now->h != shown_h))) show_whole = true;
-    screen = now;
-    if (screen) {
-        shown_w = screen->w;
-        shown_h = screen->h;
-    }
-    return screen;
-}
-
-#ifdef LUNEDRA_CHECK_PRESENTED
-// A debug check: a copy of what the window has been sent, rectangle by rectangle, must
-// equal the whole frame just drawn. Any difference is a rectangle that should have gone
-// out and did not.
-std::vector<Uint32> sent;
-
-void check_presented(const std::optional<std::vector<Box>>& rects)
-{
-    if (screen->format->BytesPerPixel != 4) return;
-    const int w = screen->w, h = screen->h, pitch = screen->pitch / 4;
-    const Uint32* pixels = static_cast<const Uint32*>(screen->pixels);
-    auto copy = [&](const Box& b) {
-        for (int y = b.y; y < b.y + b.h; ++y)
-            std::copy(pixels + y * pitch + b.x, pixels + y * pitch + b.x + b.w, sent.begin() + y * w + b.x);
-    };
-    if (!rects || sent.size() != static_cast<std::size_t>(w) * h) {
-        sent.assign(static_cast<std::size_t>(w) * h, 0);
-        copy(Box{0, 0, w, h});
-        return;
-    }
-    for (const Box& b : *rects) copy(b);
-    int differing = 0, first_x = 0, first_y = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (sent[y * w + x] != pixels[y * pitch + x] && differing++ == 0) {
-                first_x = x;
-                first_y = y;
-            }
-    if (differing) {
-        warn("presented frame differs from the drawn one in %d pixels, the first at (%d, %d)", differing, first_x,
-             first_y);
-        std::abort();
-    }
-}
-#endif
-
-// Sends the window what differs from the frame it shows, or the whole frame when it may
-// not show that one any more or the difference cannot be bounded.
-void present(const Frame& frame)
-{
-    std::optional<std::vector<Box>> rects;
-    if (!show_whole)
-        rects = changed_rects(shown_frame, frame, [](const DrawOp& op) { return op_box(media, op); },
-                              Box{0, 0, screen->w, screen->h});
-    if (!rects) {
-        SDL_UpdateWindowSurface(window);
-    } else if (!rects->empty()) {
-        std::vector<SDL_Rect> sdl_rects;
-        for (const Box& b : *rects) sdl_rects.push_back(SDL_Rect{b.x, b.y, b.w, b.h});
-        SDL_UpdateWindowSurfaceRects(window, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
-    }
-#ifdef LUNEDRA_CHECK_PRESENTED
-    check_presented(rects);
-#endif
-    show_whole = false;
-    shown_frame = frame;
-}
-
-// A window made larger than the frame shows the background colour beyond it.
-void fill_beyond_frame()
-{
-    const Uint32 back = SDL_MapRGB(screen->format, backcolor.r, backcolor.g, backcolor.b);
-    if (screen->w > screen_x) {
-        SDL_Rect right{screen_x, 0, screen->w - screen_x, screen->h};
-        SDL_FillRect(screen, &right, back);
-    }
-    if (screen->h > screen_y) {
-        SDL_Rect below{0, screen_y, screen_x, screen->h - screen_y};
-        SDL_FillRect(screen, &below, back);
-    }
-}
-
 struct SdlWorld : FrameWorld {
     bool take_quit_event() override
     {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return true;
-            if (e.type == SDL_WINDOWEVENT) window_event(e.window);
+            if (e.type == SDL_WINDOWEVENT) window_event(shown, e.window);
         }
         return false;
     }
@@ -208,13 +87,7 @@ struct SdlWorld : FrameWorld {
         if (!started.ok) warn("%s", started.error.c_str());
         return started.ok;
     }
-    void show(const Frame& frame) override
-    {
-        if (!window_surface()) return;
-        draw_frame(screen, media, frame);
-        fill_beyond_frame();
-        present(frame);
-    }
+    void show(const Frame& frame) override { show_frame(shown, media, frame); }
     void sound1() override { ::sound1(); }
     void sound2() override { ::sound2(); }
     void sleep(double seconds) override { sleep_seconds(seconds); }
@@ -287,18 +160,17 @@ int main(int, char**)
     open_fonts(media, font_path);
 
     // Created hidden so that it opens with its caption and icon already set.
-    window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen_x, screen_y,
-                              SDL_WINDOW_HIDDEN);
-    if (!window) die("cannot open the window: %s", SDL_GetError());
-    SDL_SetWindowIcon(window, icon);   // the window keeps its own copy
+    shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    screen_x, screen_y, SDL_WINDOW_HIDDEN);
+    if (!shown.window) die("cannot open the window: %s", SDL_GetError());
+    SDL_SetWindowIcon(shown.window, icon);   // the window keeps its own copy
     SDL_FreeSurface(icon);
-    SDL_ShowWindow(window);
-    window_surface();
-    if (!screen) {
+    SDL_ShowWindow(shown.window);
+    if (!window_surface(shown)) {
         const char* why = SDL_GetError();
         die("cannot draw in the window: %s", *why ? why : "SDL has no window surface for this display");
     }
-    prepare_images_for(screen, media);
+    prepare_images_for(shown.screen, media);
 
     if (!entry_exists(reminder_file_name)) gameQuit();
     // Read in pieces, never whole: the table made of it is what stays in memory.

@@ -1,0 +1,34 @@
+// The window as frames are shown in it: its surface, fetched again whenever SDL replaces
+// it, and of each frame only what differs from the last one sent on.
+#pragma once
+
+#include <SDL.h>
+
+#include "../logic/frame.h"
+#include "media.h"
+
+struct ShownWindow {
+    SDL_Window* window = nullptr;
+    SDL_Surface* screen = nullptr;   // the window surface, the one surface drawn on
+    int shown_w = 0, shown_h = 0;    // the size of `screen` when the last frame went out
+    // What the window was last sent, as drawing operations: the next frame is compared
+    // with it, and only what differs is sent again. Nothing of the pixels is kept.
+    Frame shown_frame;
+    // The window may not hold what it was sent (the first frame, uncovered, restored,
+    // resized): the next frame goes out whole.
+    bool show_whole = true;
+    // A size that someone else gave the window and that it was asked to leave once
+    // already; a window manager that insists keeps it, and the frame stands top left.
+    int refused_w = -1, refused_h = -1;
+};
+
+// A window event: size changes are answered by asking for the fixed size again, and
+// anything that may have spoilt what the window shows makes the next frame go out whole.
+void window_event(ShownWindow& w, const SDL_WindowEvent& e);
+
+// The window surface, fetched again whenever SDL has replaced it (after a size change).
+// Nothing when SDL cannot give one; that pass then shows nothing.
+SDL_Surface* window_surface(ShownWindow& w);
+
+// Draws the whole frame into the window surface, then sends the window what changed.
+void show_frame(ShownWindow& w, Media& media, const Frame& frame);
