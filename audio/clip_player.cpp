@@ -28,15 +28,17 @@ void SDLCALL on_music_finished() { SDL_SemPost(music_ended); }
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int probe_chunk_samples = 256;
+
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // SDL's audio subsystem and SDL_mixer's device, for one play or the probe. The
 // subsystem itself is started and stopped with it, so that SDL looks for a driver
 // anew: a sound server that started after us is found.
-Result<Done> open_output()
+Result<Done> open_output(int chunk = chunk_samples)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failure(SDL_GetError());
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, chunk_samples) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, chunk) != 0) {
         std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return failure(why);
@@ -89,7 +91,10 @@ Result<std::string> find_clip(const std::string& folder)
 Result<Done> probe_audio()
 {
     QuietStderr quiet;
-    Result<Done> opened = open_output();
+    // A small chunk: closing the device waits for the audio thread's current chunk (the
+    // dummy driver sleeps a whole one), and start-up should not wait for a sound it
+    // never plays.
+    Result<Done> opened = open_output(probe_chunk_samples);
     if (opened.ok) close_output();
     else missing_output_said = true;   // the caller says it
     return opened;
