@@ -157,6 +157,28 @@ void run_frames(benchmark::State& state, Media& media)
 
 void BM_draw_frame(benchmark::State& state) { run_frames(state, fixture().media); }
 
+// The same with the caches emptied before every frame, as a render pass finds them after
+// the loop has slept for 50 ms or more: memory traffic then counts for what it is.
+void BM_draw_frame_cold_caches(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const std::vector<Frame>& frames = f.frames(0);
+    static std::vector<char> other(64 << 20);
+    for (const Frame& frame : frames) draw_frame(f.screen, f.media, frame);
+    std::size_t i = 0;
+    char sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t k = 0; k < other.size(); k += 64) other[k] = static_cast<char>(other[k] + 1 + sum);
+        sum = other[i % other.size()];
+        state.ResumeTiming();
+        draw_frame(f.screen, f.media, frames[i]);
+        benchmark::ClobberMemory();
+        i = (i + 1) % frames.size();
+    }
+    state.SetLabel("demo");
+}
+
 // The same frames with every text of a size drawn by one font instance: what the
 // texts cost while their glyphs evict each other from SDL_ttf's cache.
 void BM_draw_frame_one_instance(benchmark::State& state) { run_frames(state, fixture().single); }
@@ -180,6 +202,7 @@ void BM_draw_frame_part(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_draw_frame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_frame_cold_caches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_one_instance)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_part)->DenseRange(DrawOp::Fill, DrawOp::Text)->Unit(benchmark::kMicrosecond);
 

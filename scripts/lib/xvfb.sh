@@ -20,7 +20,9 @@ _xvfb_stop_all() {
     wait "$pid" 2>/dev/null || true
   done
   _XVFB_PIDS=()
-  eval "$_XVFB_EARLIER_TRAP"
+  # Run as a list, so that a failing step of the earlier trap does not end the shell
+  # under `set -e` from inside this function.
+  eval "$_XVFB_EARLIER_TRAP" || true
 }
 
 xvfb_start() {
