@@ -1,5 +1,9 @@
 #include "files.h"
 
+#include <algorithm>
+
+#include "descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,12 +19,6 @@
 
 namespace {
 
-std::string size_text(std::size_t bytes)
-{
-    if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 bool is_folder(const std::wstring& path)
 {
     const DWORD a = GetFileAttributesW(path.c_str());
@@ -32,6 +30,8 @@ bool is_disk_file(int fd)
 {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
 }
+
+}  // namespace
 
 Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::size_t& size)
 {
@@ -58,100 +58,14 @@ Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::si
 }
 
 // The C runtime reads at most INT_MAX bytes at a time.
-int read_some(int fd, char* into, std::size_t room)
+long read_descriptor(int fd, char* into, std::size_t room)
 {
     return _read(fd, into, static_cast<unsigned>(std::min<std::size_t>(room, 1u << 30)));
 }
 
-}  // namespace
+bool rewind_descriptor(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
-Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes)
-{
-    std::size_t size = 0;
-    Result<int> opened = open_regular(path, max_bytes, size);
-    if (!opened.ok) return failure(opened.error);
-    const int fd = opened.value;
-    std::string bytes(size, '\0');
-    std::size_t have = 0;
-    char more[65536];
-    for (;;) {
-        const bool in_place = have < bytes.size();
-        const int n = in_place ? read_some(fd, &bytes[have], bytes.size() - have) : read_some(fd, more, sizeof more);
-        if (n > 0) {
-            if (!in_place) bytes.append(more, static_cast<std::size_t>(n));
-            have += static_cast<std::size_t>(n);
-            if (have > max_bytes) {
-                _close(fd);
-                return failure("larger than " + size_text(max_bytes));
-            }
-        } else if (n == 0) {
-            break;
-        } else {
-            const int e = errno;
-            _close(fd);
-            return failure(std::strerror(e));
-        }
-    }
-    _close(fd);
-    bytes.resize(have);
-    return success(std::move(bytes));
-}
-
-Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes)
-{
-    std::size_t size = 0;
-    Result<int> opened = open_regular(path, max_bytes, size);
-    if (!opened.ok) return failure(opened.error);
-    FileSource source;
-    source.fd_ = opened.value;
-    source.max_bytes_ = max_bytes;
-    return success(std::move(source));
-}
-
-FileSource::FileSource(FileSource&& other) noexcept { *this = std::move(other); }
-
-FileSource& FileSource::operator=(FileSource&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0) _close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        max_bytes_ = other.max_bytes_;
-        at_ = other.at_;
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-FileSource::~FileSource()
-{
-    if (fd_ >= 0) _close(fd_);
-}
-
-bool FileSource::rewind()
-{
-    error_.clear();
-    if (_lseeki64(fd_, 0, SEEK_SET) != 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    at_ = 0;
-    return true;
-}
-
-std::size_t FileSource::read(char* into, std::size_t room)
-{
-    const int n = read_some(fd_, into, room);
-    if (n < 0) {
-        error_ = std::strerror(errno);
-        return 0;
-    }
-    at_ += static_cast<std::size_t>(n);
-    if (at_ > max_bytes_) {
-        error_ = "larger than " + size_text(max_bytes_);
-        return 0;
-    }
-    return static_cast<std::size_t>(n);
-}
+void close_descriptor(int fd) { _close(fd); }
 
 Result<MappedFile> map_file(const std::string& path)
 {
