@@ -21,10 +21,32 @@ public:
     virtual const std::string& error() const = 0;
 };
 
+// The most a reader asks for at a time: large enough that reading costs nothing, small
+// enough to be nothing beside a table.
+constexpr std::size_t read_piece = std::size_t{256} << 10;
+
+// Appends the next read to `buffer` and gives the count of bytes added; 0 at the end,
+// and 0 with source.error() set on a failure. A read asks for at least as much as the
+// buffer holds, so that a record parsed again after each read is parsed only as often
+// as the buffer doubles; and reads start at next_read and double up to read_piece, so
+// that a small file costs little. A read is filled whole, since a source may give less
+// at a time.
+inline std::size_t append_next_read(ByteSource& source, std::string& buffer, std::size_t& next_read)
+{
+    const std::size_t old = buffer.size();
+    const std::size_t want = std::max(next_read, old);
+    next_read = std::min(2 * next_read, read_piece);
+    buffer.resize(old + want);
+    std::size_t n = 0;
+    for (std::size_t got; n < want && (got = source.read(&buffer[old + n], want - n)) != 0;) n += got;
+    buffer.resize(old + n);
+    return n;
+}
+
 // Bytes already in memory, handed out at most `piece` bytes at a time.
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(std::string_view bytes, std::size_t piece = std::size_t{256} << 10)
+    explicit MemorySource(std::string_view bytes, std::size_t piece = read_piece)
         : bytes_(bytes), piece_(piece ? piece : 1)
     {
     }

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::size_t piece = std::size_t{256} << 10;   // as the loader reads
-
-}  // namespace
-
 bool CsvReader::next()
 {
     for (;;) {
@@ -41,16 +35,7 @@ bool CsvReader::fill()
 {
     buffer_.erase(0, begin_);
     begin_ = 0;
-    const std::size_t old = buffer_.size();
-    // Reads start small, so that a small file costs little, and grow to a piece.
-    const std::size_t want = std::max(next_read_, old);
-    next_read_ = std::min(2 * next_read_, piece);
-    buffer_.resize(old + want);
-    // Filled whole (a source may give less at a time), so that the record is parsed
-    // again only as often as the buffer doubles.
-    std::size_t n = 0;
-    for (std::size_t got; n < want && (got = source_.read(&buffer_[old + n], want - n)) != 0;) n += got;
-    buffer_.resize(old + n);
+    const std::size_t n = append_next_read(source_, buffer_, next_read_);
     if (n == 0) {
         if (!source_.error().empty()) {
             error_ = source_.error();

@@ -501,9 +501,6 @@ struct Scan {
     bool utf8 = true, beyond_ascii = false, byte_order_mark = false;
 };
 
-// Large enough that reading costs nothing, small enough to be nothing beside a table.
-constexpr std::size_t read_piece = std::size_t{256} << 10;
-
 // Read in pieces that end after a line feed, which never stands inside a Shift_JIS or
 // a UTF-8 character, so each piece decodes and checks as it would within the file.
 Result<Scan> scan(ByteSource& source)
@@ -517,12 +514,7 @@ Result<Scan> scan(ByteSource& source)
     std::size_t next_read = 4096;   // small first, so that a small file costs little
     while (!at_end) {
         const std::size_t old = pending.size();
-        const std::size_t want = std::max(next_read, old);
-        next_read = std::min(2 * next_read, read_piece);
-        pending.resize(old + want);
-        std::size_t n = 0;
-        for (std::size_t got; n < want && (got = source.read(&pending[old + n], want - n)) != 0;) n += got;
-        pending.resize(old + n);
+        const std::size_t n = append_next_read(source, pending, next_read);
         if (n == 0) {
             if (!source.error().empty()) return failure("cannot be read: " + source.error());
             at_end = true;
