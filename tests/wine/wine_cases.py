@@ -201,6 +201,9 @@ def console_output(ctx):
         run.start("2026-12-18 10:30:00", audio="dummy", console=transcript)
         run.find_window()
         check(h.poll(lambda: "起床時間： 420 睡眠時間： 1380" in screen(), 10), "the console shows %r" % screen()[-300:])
+        # The chime of the first pass is said once the window draws, which on a slow
+        # machine can come well after the window is mapped; closing earlier is no fault.
+        check(h.poll(lambda: "\nMP3go\n" in screen(), 20), "the console shows %r" % screen()[-300:])
         run.request_close()
         check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
         lines = [l.rstrip() for l in screen().splitlines() if l.strip() and not l.startswith("Script done")]
