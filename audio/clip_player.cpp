@@ -80,11 +80,15 @@ void wait_for_the_end(double length, Clock::time_point started, int rate)
 Result<std::string> find_clip(const std::string& folder)
 {
     const std::string dir = "./" + folder;
-    if (!entry_exists(dir)) return failure("sound folder \"" + folder + "\" is missing in " + working_directory());
+    const char* name = folder.c_str();
+    if (!entry_exists(dir))
+        return failure(translated("sound folder \"%s\" is missing in %s", name, working_directory().c_str()));
     Result<std::vector<std::string>> names = list_directory(dir);
     if (!names.ok)
-        return failure("sound folder \"" + folder + "\" cannot be listed (" + names.error + ") in " + working_directory());
-    if (names.value.empty()) return failure("sound folder \"" + folder + "\" is empty in " + working_directory());
+        return failure(translated("sound folder \"%s\" cannot be listed (%s) in %s", name, names.error.c_str(),
+                                  working_directory().c_str()));
+    if (names.value.empty())
+        return failure(translated("sound folder \"%s\" is empty in %s", name, working_directory().c_str()));
     return success(folder + "/" + names.value.front());
 }
 
@@ -133,7 +137,7 @@ PlayEnd play_clip(const std::string& path)
     // The length of the audio itself, without the encoder's delay and padding.
     const double length = music ? Mix_MusicDuration(music) : 0.0;
     if (!music) refusal = Mix_GetError();
-    else if (length <= 0) refusal = "its playing length cannot be read";
+    else if (length <= 0) refusal = translated("its playing length cannot be read");
 
     int rate = 0;
     if (refusal.empty()) {

@@ -17,5 +17,5 @@ long read_descriptor(int fd, char* into, std::size_t room);
 bool rewind_descriptor(int fd);
 void close_descriptor(int fd);
 
-// "64 MiB", or a count of bytes: how a limit is named in an error.
-std::string size_text(std::size_t bytes);
+// "larger than 64 MiB", or than a count of bytes: the error of a file over its limit.
+std::string larger_than(std::size_t max_bytes);

@@ -3,5 +3,11 @@
 // such file or directory". The format is looked up in the message catalogue first.
 #pragma once
 
+#include <string>
+
 [[noreturn]] void die(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A reason for a caller to print later, as in "cannot be played: %s": the format in
+// the user's language, filled in like printf. Nothing is appended.
+std::string translated(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "descriptor.h"
+#include "errors.h"
 
-std::string size_text(std::size_t bytes)
+std::string larger_than(std::size_t max_bytes)
 {
-    if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
+    if (max_bytes % (std::size_t{1} << 20) == 0)
+        return translated("larger than %lu MiB", static_cast<unsigned long>(max_bytes >> 20));
+    return translated("larger than %lu bytes", static_cast<unsigned long>(max_bytes));
 }
 
 Result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes)
@@ -35,7 +37,7 @@ Result<std::string> read_whole_file(const std::string& path, std::size_t max_byt
             have += static_cast<std::size_t>(n);
             if (have > max_bytes) {
                 close_descriptor(fd);
-                return failure("larger than " + size_text(max_bytes));
+                return failure(larger_than(max_bytes));
             }
         } else if (n == 0) {
             break;
@@ -100,7 +102,7 @@ std::size_t FileSource::read(char* into, std::size_t room)
     }
     at_ += static_cast<std::size_t>(n);
     if (at_ > max_bytes_) {
-        error_ = "larger than " + size_text(max_bytes_);
+        error_ = larger_than(max_bytes_);
         return 0;
     }
     return static_cast<std::size_t>(n);

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "descriptor.h"
+#include "errors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,12 +17,11 @@ namespace {
 
 std::string not_regular(mode_t mode)
 {
-    const char* kind = S_ISFIFO(mode)  ? "a FIFO"
-                       : S_ISCHR(mode) ? "a character device"
-                       : S_ISBLK(mode) ? "a block device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : "of an unknown kind";
-    return std::string("not a regular file but ") + kind;
+    if (S_ISFIFO(mode)) return translated("not a regular file but a FIFO");
+    if (S_ISCHR(mode)) return translated("not a regular file but a character device");
+    if (S_ISBLK(mode)) return translated("not a regular file but a block device");
+    if (S_ISSOCK(mode)) return translated("not a regular file but a socket");
+    return translated("not a regular file but of an unknown kind");
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::si
     }
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         close(fd);
-        return failure("larger than " + size_text(max_bytes));
+        return failure(larger_than(max_bytes));
     }
     size = static_cast<std::size_t>(st.st_size);
     return success(fd);
@@ -67,7 +67,7 @@ Result<MappedFile> map_file(const std::string& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
         close(fd);
-        return failure(S_ISDIR(st.st_mode) ? "Is a directory" : "not a file with content");
+        return failure(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : translated("not a file with content"));
     }
     void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     const int e = errno;

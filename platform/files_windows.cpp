@@ -51,7 +51,7 @@ Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::si
     }
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         _close(fd);
-        return failure("larger than " + size_text(max_bytes));
+        return failure(larger_than(max_bytes));
     }
     size = static_cast<std::size_t>(st.st_size);
     return success(fd);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "errors.h"
 #include "paths.h"
 
 extern char** environ;
@@ -104,8 +105,11 @@ Result<int> start_program(const std::string& bare_name)
             break;
         }
     if (program.empty())
-        return failure("cannot start " + bare_name + ": not found beside " + (own.empty() ? "this program" : own) +
-                       ", in the working directory or on PATH");
+        return failure(own.empty() ? translated("cannot start %s: not found beside this program, in the working "
+                                                "directory or on PATH",
+                                                bare_name.c_str())
+                                   : translated("cannot start %s: not found beside %s, in the working directory or on PATH",
+                                                bare_name.c_str(), own.c_str()));
     char* argv[] = {const_cast<char*>(bare_name.c_str()), nullptr};
     const std::string prefix = std::string(parent_variable) + "=";
     std::string parent = prefix + std::to_string(getpid());
@@ -116,7 +120,7 @@ Result<int> start_program(const std::string& bare_name)
     env.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data());
-    if (rc != 0) return failure("cannot start " + program + ": " + std::strerror(rc));
+    if (rc != 0) return failure(translated("cannot start %s: %s", program.c_str(), std::strerror(rc)));
     return success(static_cast<int>(pid));
 }
 

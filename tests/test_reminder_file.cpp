@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <regex>
+
+#include "app/logic/reasons.h"
 #include "app/logic/reminder_file.h"
 #include "sjis.h"
 
@@ -26,6 +32,41 @@ std::vector<std::string> messages(const LineTable& t)
     std::vector<std::string> out;
     for (const Line& l : t) out.push_back(l.アクション);
     return out;
+}
+
+struct Refusal { std::string bytes; std::string error; };
+
+// Files refused at start, each with the line that says why.
+const std::vector<Refusal>& refusals()
+{
+    static const std::vector<Refusal> cases = {
+        {"", "is empty: its first row must name the columns"},
+        {sjis("時間,アクション\n7:00,a\n"), "has no column \"お知らせ期間(分)\" with a value in it"},
+        {sjis(header + ",5,,a\n"), "has no column \"時間\" with a value in it"},
+        {sjis("時間,お知らせ期間(分),アクション\n7:00,5,a\n"), "has no column \"起床・入眠\" with a value in it"},
+        {sjis(header + "7:00,5,-,\n"), "has no column \"アクション\" with a value in it"},
+        {sjis(header + "8:00,5,-,a\n7:30:00,5,-,b\n"), "line 3: 時間 \"7:30:00\" is not hours:minutes"},
+        {sjis(header + "730,5,-,b\n"), "line 2: 時間 \"730\" is not hours:minutes"},
+        {sjis(header + "7：30,5,-,b\n"), "line 2: 時間 \"7：30\" is not hours:minutes"},
+        {sjis(header + "7:3a,5,-,b\n"), "line 2: 時間 \"7:3a\" is not hours:minutes"},
+        {sjis(header + "7:30,abc,-,b\n"), "line 2: お知らせ期間(分) \"abc\" is not a number"},
+        {sjis(header + "7:30,３０,-,b\n"), "line 2: お知らせ期間(分) \"３０\" is not a number"},
+        {sjis(header + "7:30,nan,-,b\n"), "line 2: お知らせ期間(分) \"nan\" is not a number"},
+        {sjis(header + "7:30,5,-,b,extra\n"),
+         "line 2: cell 5 \"extra\" lies beyond the last column (a comma in a message needs the message in double quotes)"},
+        {sjis(header + "7:30,5,-,\"open\n"), "line 2: a quoted cell is not closed"},
+        // Kept to one line even when the cell holds line breaks or other control characters.
+        {sjis(header + "\"7:00\n8\",30,-,x\n"), "line 2: 時間 \"7:00\\n8\" is not hours:minutes"},
+        {sjis(header + "7:00,\"3\r\n0\x01\",-,x\n"), "line 2: お知らせ期間(分) \"3\\r\\n0\\x01\" is not a number"},
+        {sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n", "line 3: bytes 87 40 are not Shift_JIS (a Windows-only character, ①)"},
+        {sjis(header + "7:30,5,-,a\n") + "\xED\x40\n", "line 3: bytes ED 40 are not Shift_JIS (a Windows-only character, 纊)"},
+        {sjis(header + "7:30,5,-,a\n") + "\xFA\x40\n", "line 3: bytes FA 40 are not Shift_JIS (a Windows-only character, ⅰ)"},
+        {sjis(header) + "\xF0\x40\n", "line 2: bytes F0 40 are not Shift_JIS (a Windows user-defined character)"},
+        {sjis(header) + "7:30,5,-,a\x82", "line 2: the file ends inside a two-byte character (byte 82)"},
+        {sjis(header) + "\x80\n", "line 2: byte 80 is not Shift_JIS"},
+        {sjis(header) + "7:30,5,-,a\xFD", "line 2: byte FD is not Shift_JIS"},   // not a lead byte, though last
+    };
+    return cases;
 }
 
 }  // namespace
@@ -185,35 +226,7 @@ TEST(ReminderFile, HalfWidthKatakanaAreSingleCharacters)
 
 TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
 {
-    struct Case { std::string bytes; std::string error; };
-    const Case cases[] = {
-        {"", "is empty: its first row must name the columns"},
-        {sjis("時間,アクション\n7:00,a\n"), "has no column \"お知らせ期間(分)\" with a value in it"},
-        {sjis(header + ",5,,a\n"), "has no column \"時間\" with a value in it"},
-        {sjis("時間,お知らせ期間(分),アクション\n7:00,5,a\n"), "has no column \"起床・入眠\" with a value in it"},
-        {sjis(header + "7:00,5,-,\n"), "has no column \"アクション\" with a value in it"},
-        {sjis(header + "8:00,5,-,a\n7:30:00,5,-,b\n"), "line 3: 時間 \"7:30:00\" is not hours:minutes"},
-        {sjis(header + "730,5,-,b\n"), "line 2: 時間 \"730\" is not hours:minutes"},
-        {sjis(header + "7：30,5,-,b\n"), "line 2: 時間 \"7：30\" is not hours:minutes"},
-        {sjis(header + "7:3a,5,-,b\n"), "line 2: 時間 \"7:3a\" is not hours:minutes"},
-        {sjis(header + "7:30,abc,-,b\n"), "line 2: お知らせ期間(分) \"abc\" is not a number"},
-        {sjis(header + "7:30,３０,-,b\n"), "line 2: お知らせ期間(分) \"３０\" is not a number"},
-        {sjis(header + "7:30,nan,-,b\n"), "line 2: お知らせ期間(分) \"nan\" is not a number"},
-        {sjis(header + "7:30,5,-,b,extra\n"),
-         "line 2: cell 5 \"extra\" lies beyond the last column (a comma in a message needs the message in double quotes)"},
-        {sjis(header + "7:30,5,-,\"open\n"), "line 2: a quoted cell is not closed"},
-        // Kept to one line even when the cell holds line breaks or other control characters.
-        {sjis(header + "\"7:00\n8\",30,-,x\n"), "line 2: 時間 \"7:00\\n8\" is not hours:minutes"},
-        {sjis(header + "7:00,\"3\r\n0\x01\",-,x\n"), "line 2: お知らせ期間(分) \"3\\r\\n0\\x01\" is not a number"},
-        {sjis(header + "7:30,5,-,a\n") + "8:00,5,-,\x87\x40\n", "line 3: bytes 87 40 are not Shift_JIS (a Windows-only character, ①)"},
-        {sjis(header + "7:30,5,-,a\n") + "\xED\x40\n", "line 3: bytes ED 40 are not Shift_JIS (a Windows-only character, 纊)"},
-        {sjis(header + "7:30,5,-,a\n") + "\xFA\x40\n", "line 3: bytes FA 40 are not Shift_JIS (a Windows-only character, ⅰ)"},
-        {sjis(header) + "\xF0\x40\n", "line 2: bytes F0 40 are not Shift_JIS (a Windows user-defined character)"},
-        {sjis(header) + "7:30,5,-,a\x82", "line 2: the file ends inside a two-byte character (byte 82)"},
-        {sjis(header) + "\x80\n", "line 2: byte 80 is not Shift_JIS"},
-        {sjis(header) + "7:30,5,-,a\xFD", "line 2: byte FD is not Shift_JIS"},   // not a lead byte, though last
-    };
-    for (const Case& c : cases) {
+    for (const Refusal& c : refusals()) {
         SCOPED_TRACE(c.error);
         LoadResult r = load_reminder_file(c.bytes);
         EXPECT_FALSE(r.ok);
@@ -367,4 +380,58 @@ TEST(ReminderFile, ReadInPiecesGivesWhatReadWholeGives)
             EXPECT_EQ(messages(pieces.value.lines), messages(whole.value.lines));
         }
     }
+}
+
+namespace {
+
+// A translation that writes every word of a format in capitals and leaves its
+// conversions as they are: a lower-case word left in a reason did not go through it.
+const char* in_capitals(const char* english)
+{
+    static std::map<std::string, std::string> made;   // the texts handed out stay valid
+    auto [at, fresh] = made.try_emplace(english);
+    for (const char* p = english; fresh && *p; ++p) {
+        if (*p == '%') {
+            at->second += *p++;
+            while (*p && std::strchr("0123456789.-+ #$lhzjt", *p)) at->second += *p++;
+            if (!*p) break;
+            at->second += *p;   // the conversion itself
+        } else {
+            at->second += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        }
+    }
+    return at->second.c_str();
+}
+
+struct TranslatedReasons {
+    TranslatedReasons() { use_translation(in_capitals); }
+    ~TranslatedReasons() { use_translation(nullptr); }
+};
+
+}  // namespace
+
+TEST(ReminderFile, EveryReasonGoesThroughTheTranslation)
+{
+    std::vector<std::string> reasons;
+    {
+        TranslatedReasons translated;
+        for (const Refusal& c : refusals()) reasons.push_back(load_reminder_file(c.bytes).error);
+        reasons.push_back(load_reminder_file(sjis(header) + "7:30,5,-,a" + std::string(1, '\0') + "\n").error);
+        reasons.push_back(load_reminder_file(header + "7:00,30,起床,おはよう\n").error);   // UTF-8
+        reasons.push_back(load_reminder_file("時間,お知らせ\n").error);   // UTF-8 that passes for Shift_JIS
+        reasons.push_back(load_reminder_file(std::string(reminder_file_max_bytes + 1, 'x')).error);
+        LoadResult too_long = load("7:00,5,-," + chars(300) + "\n8:00,5,-," + chars(300) + "\n");
+        ASSERT_EQ(too_long.value.warnings.size(), 1u);
+        reasons.push_back(too_long.value.warnings[0]);
+    }
+    // What stands in double quotes comes from the file and is never translated.
+    const std::regex from_the_file("\"[^\"]*\"");
+    for (const std::string& r : reasons) {
+        SCOPED_TRACE(r);
+        ASSERT_FALSE(r.empty());
+        const std::string words = std::regex_replace(r, from_the_file, "");
+        EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }));
+    }
+    EXPECT_EQ(reasons[0], "IS EMPTY: ITS FIRST ROW MUST NAME THE COLUMNS");
+    EXPECT_EQ(load_reminder_file("").error, refusals()[0].error);   // the English is back
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/logic/board.h"
+#include "app/logic/reasons.h"
 #include "app/logic/reminder_file.h"
 #include "app/logic/shift_jis.h"
 #include "platform/errors.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv)
     keep_standard_streams_open();
     ignore_closed_pipes();
     start_messages();
+    use_translation(translate);   // the loader's reasons, too
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "check" && argc == 3) return check(argv[2]);
     if (mode == "to-utf8" && argc == 4) return to_utf8(argv[2], argv[3]);

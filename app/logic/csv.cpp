@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reasons.h"
+
 bool CsvReader::next()
 {
     for (;;) {
@@ -67,7 +69,7 @@ CsvReader::Parse CsvReader::parse(std::string_view text, std::size_t& used, int&
                 if (quote == std::string_view::npos) {
                     if (!last) return Parse::NeedMore;
                     error_line_ = line_;
-                    error_ = "a quoted cell is not closed";
+                    error_ = reason("a quoted cell is not closed");
                     return Parse::Fault;
                 }
                 if (quote + 1 >= n && !last) return Parse::NeedMore;

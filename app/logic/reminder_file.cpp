@@ -9,6 +9,7 @@
 
 #include "csv.h"
 #include "layout.h"
+#include "reasons.h"
 #include "shift_jis.h"
 
 namespace {
@@ -71,27 +72,30 @@ bool utf8_piece(std::string_view bytes, bool& beyond_ascii)
     return true;
 }
 
-const char* const utf8_hint =
-    "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
-    "or iconv -f UTF-8 -t SHIFT_JIS)";
+// Added to a refusal of a file that is UTF-8 rather than Shift_JIS.
+std::string utf8_hint(bool utf8)
+{
+    if (!utf8) return "";
+    return reason("; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save "
+                  "dialog, or iconv -f UTF-8 -t SHIFT_JIS)");
+}
+
+std::string at_line(int line, const std::string& what) { return reason("line %d: %s", line, what.c_str()); }
 
 std::string decode_error(int line, const ShiftJisResult& d, bool utf8)
 {
-    std::string where = "line " + std::to_string(line) + ": ";
-    bool two = d.bad_bytes.size() == 2;
+    const std::string bytes = hex_bytes(d.bad_bytes);
     if (d.truncated)
-        return where + "the file ends inside a two-byte character (byte " + hex_bytes(d.bad_bytes) + ")" +
-               (utf8 ? utf8_hint : "");
-    std::string msg = where + (two ? "bytes " : "byte ") + hex_bytes(d.bad_bytes) +
-                      (two ? " are" : " is") + " not Shift_JIS";
+        return at_line(line, reason("the file ends inside a two-byte character (byte %s)", bytes.c_str()) + utf8_hint(utf8));
+    std::string msg = d.bad_bytes.size() == 2 ? reason("bytes %s are not Shift_JIS", bytes.c_str())
+                                              : reason("byte %s is not Shift_JIS", bytes.c_str());
     // Windows reads the user-defined area as private-use characters, which show as nothing.
     const bool private_use = d.cp932_char.size() == 3 && static_cast<unsigned char>(d.cp932_char[0]) == 0xEE;
     if (private_use)
-        msg += " (a Windows user-defined character)";
+        msg += reason(" (a Windows user-defined character)");
     else if (!d.cp932_char.empty())
-        msg += " (a Windows-only character, " + d.cp932_char + ")";
-    if (utf8) msg += utf8_hint;
-    return msg;
+        msg += reason(" (a Windows-only character, %s)", d.cp932_char.c_str());
+    return at_line(line, msg + utf8_hint(utf8));
 }
 
 // Strips ASCII white space and the full-width space from both ends. Times are typed by
@@ -262,13 +266,20 @@ struct Columns {
     std::optional<std::size_t> marker, message;   // needed only once a row counts
 };
 
-std::string missing(const char* name) { return std::string("has no column ") + quoted(name) + " with a value in it"; }
-
-std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+// A UTF-8 file can pass for Shift_JIS by chance; then its headers are what do not
+// match, and the refusal says what the file is.
+std::string missing(const char* name, bool utf8 = false)
+{
+    return reason("has no column %s with a value in it", quoted(name).c_str()) + utf8_hint(utf8);
+}
 
 // The file is read more than once; a file that a later reading finds different is
 // refused rather than half believed.
-const char* const changed = "changed while it was read";
+std::string changed() { return reason("changed while it was read"); }
+
+std::string unreadable(const std::string& why) { return reason("cannot be read: %s", why.c_str()); }
+
+std::string too_large() { return reason("is larger than %d MiB", static_cast<int>(reminder_file_max_bytes >> 20)); }
 
 // A cell as UTF-8 text. ASCII stands for itself, which covers most times and periods;
 // anything else goes through the decoder. The whole file decoded before, so a cell
@@ -284,7 +295,7 @@ std::optional<std::string_view> text_of(std::string_view raw, std::string& scrat
 
 Failure csv_failure(const CsvReader& csv)
 {
-    if (csv.error_line() == 0) return failure("cannot be read: " + csv.error());
+    if (csv.error_line() == 0) return failure(unreadable(csv.error()));
     return failure(at_line(csv.error_line(), csv.error()));
 }
 
@@ -293,19 +304,19 @@ Failure csv_failure(const CsvReader& csv)
 // is almost always a message with an unquoted comma. A fault of the CSV itself
 // anywhere in the file comes first, so the whole file is read before any other fault
 // is named.
-Result<Columns> find_columns(ByteSource& source)
+Result<Columns> find_columns(ByteSource& source, bool utf8)
 {
-    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    if (!source.rewind()) return failure(unreadable(source.error()));
     CsvReader csv(source);
     if (!csv.next()) {
         if (csv.failed()) return csv_failure(csv);
-        return failure("is empty: its first row must name the columns");
+        return failure(reason("is empty: its first row must name the columns"));
     }
     std::vector<std::string> header;   // decoded, and kept: the reader's views last one record
     std::string scratch;
     for (std::size_t c = 0; c < csv.size(); ++c) {
         auto name = text_of(csv.cell(c), scratch);
-        if (!name) return failure(changed);
+        if (!name) return failure(changed());
         header.emplace_back(*name);
     }
     const std::size_t width = header.size();
@@ -318,10 +329,10 @@ Result<Columns> find_columns(ByteSource& source)
             if (c >= width) {
                 if (beyond.empty()) {
                     auto text = text_of(value, scratch);
-                    if (!text) return failure(changed);
-                    beyond = at_line(csv.line(), "cell " + std::to_string(c + 1) + " " + quoted(*text) +
-                                                     " lies beyond the last column " +
-                                                     "(a comma in a message needs the message in double quotes)");
+                    if (!text) return failure(changed());
+                    beyond = at_line(csv.line(), reason("cell %d %s lies beyond the last column (a comma in a "
+                                                        "message needs the message in double quotes)",
+                                                        static_cast<int>(c + 1), quoted(*text).c_str()));
                 }
                 continue;
             }
@@ -337,8 +348,8 @@ Result<Columns> find_columns(ByteSource& source)
     };
     auto time = column(col_time);
     auto period = column(col_period);
-    if (!time) return failure(missing(col_time));
-    if (!period) return failure(missing(col_period));
+    if (!time) return failure(missing(col_time, utf8));
+    if (!period) return failure(missing(col_period, utf8));
     return success(Columns{*time, *period, column(col_marker), column(col_message)});
 }
 
@@ -365,7 +376,7 @@ bool is_entry(const CsvReader& csv, const Columns& col)
 // later, once their number of lines is known, so that the table is allocated once.
 Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& file)
 {
-    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    if (!source.rewind()) return failure(unreadable(source.error()));
     Rows rows;
     CsvReader csv(source);
     csv.next();   // the header
@@ -377,11 +388,11 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
         const auto t = text_of(csv.cell(col.time), time_text);
         const auto p = text_of(csv.cell(col.period), period_text);
         const auto marker = text_of(csv.cell(*col.marker), marker_text);
-        if (!t || !p || !marker) return failure(changed);
+        if (!t || !p || !marker) return failure(changed());
         auto minute = minute_of_day(*t);
-        if (!minute) return failure(at_line(csv.line(), std::string(col_time) + " " + quoted(*t) + " is not hours:minutes"));
+        if (!minute) return failure(at_line(csv.line(), reason("%s %s is not hours:minutes", col_time, quoted(*t).c_str())));
         auto period = period_number(*p);
-        if (!period) return failure(at_line(csv.line(), std::string(col_period) + " " + quoted(*p) + " is not a number"));
+        if (!period) return failure(at_line(csv.line(), reason("%s %s is not a number", col_period, quoted(*p).c_str())));
         if (*marker == "起床") file.wakeup_time = *minute;
         if (*marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
@@ -407,7 +418,7 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
 // moved into time order in place.
 Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows)
 {
-    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    if (!source.rewind()) return failure(unreadable(source.error()));
     LineTable lines;
     lines.reserve(std::max<std::size_t>(rows.line_count, 1));
     {
@@ -418,7 +429,7 @@ Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows
         while (csv.next()) {
             if (!is_entry(csv, col)) continue;
             const auto message = text_of(csv.cell(*col.message), message_text);
-            if (!message || e == rows.entries.size()) return failure(changed);
+            if (!message || e == rows.entries.size()) return failure(changed());
             Entry& entry = rows.entries[e++];
             entry.first_line = static_cast<std::uint32_t>(lines.size());
             // Counted in the reading before; a file changed since could give more lines
@@ -431,10 +442,10 @@ Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows
                 line.お知らせ期間_分 = entry.period;
                 line.アクション = slice;
             });
-            if (count != entry.line_count) return failure(changed);
+            if (count != entry.line_count) return failure(changed());
         }
         if (csv.failed()) return csv_failure(csv);
-        if (e != rows.entries.size()) return failure(changed);
+        if (e != rows.entries.size()) return failure(changed());
     }
 
     // Each entry's index, its lines' group columns, and where its lines go: after the
@@ -484,11 +495,10 @@ namespace {
 // file full of them does not flood standard error.
 std::string too_long_warning(const Rows& rows)
 {
-    std::string w = at_line(rows.first_too_long_line,
-                            "the message takes " + std::to_string(rows.first_too_long) + " lines, but the board shows " +
-                                std::to_string(board_lines) + " at most: it will never be shown");
-    if (rows.too_long > 1) w += " (and " + std::to_string(rows.too_long - 1) + " more messages like it)";
-    return w;
+    std::string w = reason("the message takes %d lines, but the board shows %d at most: it will never be shown",
+                           static_cast<int>(rows.first_too_long), static_cast<int>(board_lines));
+    if (rows.too_long > 1) w += reason(" (and %d more messages like it)", static_cast<int>(rows.too_long - 1));
+    return at_line(rows.first_too_long_line, w);
 }
 
 // What one reading of the whole file finds before any of it is parsed: its size, the
@@ -506,7 +516,7 @@ struct Scan {
 Result<Scan> scan(ByteSource& source)
 {
     Scan found;
-    if (!source.rewind()) return failure("cannot be read: " + source.error());
+    if (!source.rewind()) return failure(unreadable(source.error()));
     std::string pending;
     std::size_t pending_at = 0;   // file offset of pending[0]
     int lines_before = 0;         // line feeds before pending[0]
@@ -516,11 +526,11 @@ Result<Scan> scan(ByteSource& source)
         const std::size_t old = pending.size();
         const std::size_t n = append_next_read(source, pending, next_read);
         if (n == 0) {
-            if (!source.error().empty()) return failure("cannot be read: " + source.error());
+            if (!source.error().empty()) return failure(unreadable(source.error()));
             at_end = true;
         }
         found.size += n;
-        if (found.size > reminder_file_max_bytes) return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+        if (found.size > reminder_file_max_bytes) return failure(too_large());
         // Only the new part can hold a line feed: the old part had none, or it was cut.
         const std::size_t feed = std::string_view(pending).substr(old).rfind('\n');
         const std::size_t cut = at_end ? pending.size() : feed == std::string_view::npos ? 0 : old + feed + 1;
@@ -557,14 +567,13 @@ LoadResult load_reminder_file(ByteSource& source)
     const Scan& s = scanned.value;
     // A NUL byte is never text, and no spreadsheet writes one; left in a cell it would
     // cut the message wherever the text is handled as a C string.
-    if (s.nul_line) return failure(at_line(s.nul_line, "a NUL byte (00) stands in a cell: a reminder file holds text only"));
+    if (s.nul_line) return failure(at_line(s.nul_line, reason("a NUL byte (00) stands in a cell: a reminder file holds text only")));
     const bool utf8 = s.byte_order_mark || (s.utf8 && s.beyond_ascii);
     if (s.bad) return failure(decode_error(s.bad_line, *s.bad, utf8));
     // The file is read three more times, a record at a time: for its columns, for its
     // rows, and for the messages; no reading keeps more than the record it is at.
-    Result<Columns> columns = find_columns(source);
-    // A UTF-8 file can pass for Shift_JIS by chance; then its headers are what do not match.
-    if (!columns.ok) return failure(columns.error + (columns.error.rfind("has no column", 0) == 0 && utf8 ? utf8_hint : ""));
+    Result<Columns> columns = find_columns(source, utf8);
+    if (!columns.ok) return failure(columns.error);
     ReminderFile file;
     Result<Rows> rows = read_rows(source, columns.value, file);
     if (!rows.ok) return failure(rows.error);
@@ -578,7 +587,7 @@ LoadResult load_reminder_file(ByteSource& source)
 LoadResult load_reminder_file(std::string_view bytes)
 {
     if (bytes.size() > reminder_file_max_bytes)
-        return failure("is larger than " + std::to_string(reminder_file_max_bytes >> 20) + " MiB");
+        return failure(too_large());
     MemorySource source(bytes);
     return load_reminder_file(source);
 }

@@ -21,6 +21,7 @@
 #include "../../platform/process.h"
 #include "../../platform/standard_streams.h"
 #include "../logic/frame_pass.h"
+#include "../logic/reasons.h"
 #include "../logic/state.h"
 #include "draw.h"
 #include "media.h"
@@ -128,6 +129,7 @@ int main(int, char**)
     keep_standard_streams_open();
     ignore_closed_pipes();
     start_messages();
+    use_translation(translate);   // the loader's reasons, too
     const char* asked_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_chosen_by_caller = asked_driver && *asked_driver;
     // A clock left open all night must let the screen blank and lock, and must not make
