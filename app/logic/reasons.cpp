@@ -1,7 +1,8 @@
 #include "reasons.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "../../platform/vformat.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ std::string reason(const char* format, ...)
     const char* wording = current_translation ? current_translation(format) : format;
     va_list ap;
     va_start(ap, format);
-    va_list again;
-    va_copy(again, ap);
-    const int n = std::vsnprintf(nullptr, 0, wording, ap);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, wording, again);
-    va_end(again);
+    std::string text = vformat(wording, ap);
     va_end(ap);
     return text;
 }
