@@ -14,13 +14,15 @@
 
 namespace {
 
-void say_error(const char* format, va_list ap)
+// The line in the user's language, with the system's error text after a format that
+// ends in ':'.
+std::string error_line(const char* format, va_list ap)
 {
     const int saved_errno = errno;   // the formatting may change it
     std::string line = vformat(translate(format), ap);
     const std::size_t length = std::strlen(format);
     if (length > 0 && format[length - 1] == ':') line += std::string(" ") + std::strerror(saved_errno);
-    print_error_line(line);
+    return line;
 }
 
 }  // namespace
@@ -29,8 +31,9 @@ void die(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    say_error(format, ap);
+    const std::string line = error_line(format, ap);
     va_end(ap);
+    print_fatal_line(line);
     std::exit(1);
 }
 
@@ -38,8 +41,9 @@ void warn(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    say_error(format, ap);
+    const std::string line = error_line(format, ap);
     va_end(ap);
+    print_error_line(line);
 }
 
 std::string translated(const char* format, ...)

@@ -20,6 +20,12 @@ void ignore_closed_pipes();
 void print_line(const std::string& line);
 void print_error_line(const std::string& line);
 
+// The line of a failure that ends the program, on standard error. A Windows program
+// started from Explorer or the Start menu has neither standard error nor a console:
+// there the line is shown in a message box, and the call returns once it is closed, so
+// that a refused reminder file does not look like a program that never started.
+void print_fatal_line(const std::string& line);
+
 // While one lives, standard error goes nowhere: ALSA writes a screenful while SDL probes
 // a machine without sound, and mpg123 a "Note:" or "error:" for every stretch of junk in
 // a clip. The caller says what went wrong itself, in one line, after restore(). Windows

@@ -31,6 +31,8 @@ void put_line(std::FILE* stream, const std::string& line)
 
 void print_line(const std::string& line) { put_line(stdout, line); }
 void print_error_line(const std::string& line) { put_line(stderr, line); }
+// Started from the menu, the launcher shows what Lunedra wrote on standard error.
+void print_fatal_line(const std::string& line) { put_line(stderr, line); }
 
 QuietStderr::QuietStderr()
 {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <windows.h>
 
+#include "messages.h"
 #include "wide_windows.h"
 
 namespace {
@@ -48,6 +49,13 @@ void ignore_closed_pipes() {}
 
 void print_line(const std::string& line) { put_line(STD_OUTPUT_HANDLE, line); }
 void print_error_line(const std::string& line) { put_line(STD_ERROR_HANDLE, line); }
+
+void print_fatal_line(const std::string& line)
+{
+    if (usable(GetStdHandle(STD_ERROR_HANDLE))) return put_line(STD_ERROR_HANDLE, line);
+    MessageBoxW(nullptr, widen(line).c_str(), widen(translate("Lunedra could not start")).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
 
 QuietStderr::QuietStderr() {}
 void QuietStderr::restore() {}

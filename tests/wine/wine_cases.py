@@ -110,11 +110,13 @@ class WineRun(h.Run):
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self._xenv(), stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
 
-    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None, console=None):
+    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None, console=None, streams=True):
         """As on Linux (the faked clock, the audio capture, the output files), with
         lunedra.exe run by Wine in this case's own Wine session. With console (a file),
         its standard output is a terminal instead, which Wine turns into a Windows
-        console, and the terminal's screen is written to that file."""
+        console, and the terminal's screen is written to that file. Without streams it
+        is started through the shell by Windows' start command, as Explorer starts a
+        program, and has no standard handles."""
         wine_env = {
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
@@ -127,6 +129,8 @@ class WineRun(h.Run):
         command = "exec %s lunedra.exe" % WINE
         if console:
             command = "exec script -q -f -e -c %s %s" % (shlex.quote(command), shlex.quote(console))
+        if not streams:
+            command = "exec %s start /wait /unix %s" % (WINE, shlex.quote(os.path.join(self.dir, "lunedra.exe")))
         return super().start(fake_time, frozen, audio, env_extra=wine_env, shell=command)
 
     @staticmethod
@@ -232,6 +236,52 @@ def startup_failure(ctx, row):
         check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
         check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
         check(not run.lunedra_mapped(), "Lunedra's window was mapped")
+
+
+FAILURE_BOX = "Lunedra could not start"
+
+
+def window_texts(trace_lines):
+    """The texts Windows' windows were given, from Wine's trace of its window channel."""
+    texts = []
+    for line in trace_lines:
+        m = re.search(r':trace:win:set_window_text L"(.*)"$', line)
+        if m:
+            texts.append(re.sub(r'\\(x[0-9a-fA-F]{4}|.)',
+                                lambda e: chr(int(e.group(1)[1:], 16)) if len(e.group(1)) == 5 else e.group(1),
+                                m.group(1)))
+    return texts
+
+
+@case("startup_failure/from_explorer")
+def startup_failure_from_explorer(ctx):
+    # Started as Explorer or the Start menu starts it (by the shell, with no standard
+    # handles), Lunedra has no standard error: the line of a refused start is shown in a
+    # message box, and Lunedra ends once the box is closed.
+    with ctx.run() as run:
+        e2e.STARTUP_FAILURES["sound1_missing"][0](run)
+        # Wine's trace of window texts shows what the box says.
+        run.start("2026-12-18 10:00:00", audio="dummy", streams=False, env_extra={"WINEDEBUG": "trace+win"})
+
+        def boxes():
+            out = subprocess.run(["xdotool", "search", "--name", "^%s$" % FAILURE_BOX], env=run._xenv(),
+                                 capture_output=True, text=True, timeout=10)
+            return out.stdout.split()
+
+        found = h.poll(boxes, 30, interval=0.1)
+        check(found, "no window named %r; Lunedra %s" % (
+            FAILURE_BOX, "still runs" if run.proc.poll() is None else "ended with %s" % run.proc.returncode))
+        time.sleep(0.5)
+        check(run.proc.poll() is None, "Lunedra ended with the box still open")
+        check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
+        wanted = e2e.STARTUP_FAILURES["sound1_missing"][1].format(dir=windows_path(run.dir))
+        texts = window_texts(h.Run._lines(run.stderr_path))
+        check(wanted in texts, "the box does not say %r: %r" % (wanted, texts))
+        run._xdotool("windowactivate", "--sync", found[0])
+        run._xdotool("key", "Return")
+        check(run.wait_exit(20) == 1, "exit status %s, wanted 1" % run.proc.returncode)
+        own = [l for l in run.stderr_lines() if not re.match(r"[0-9a-f]{4}:", l)]
+        check(own == [], "lines on a standard error Lunedra does not have: %r" % own)
 
 
 # ------------------------------------------------------------------ the wake-up alarm
