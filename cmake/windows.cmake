@@ -48,7 +48,8 @@ function(lunedra_windows_programs)
   endforeach()
   # The zip and the installer (packaging/windows/make-packages).
   add_custom_target(windows_packages
-    COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-packages ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} VERBATIM)
+    COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-packages ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+            ${LUNEDRA_WINDOWS_PREFIX} VERBATIM)
   add_dependencies(windows_packages lunedra dawnbell demo windows_dlls)
 endfunction()
 

@@ -380,6 +380,30 @@ def run_and_close(run):
     check(after and after[-1] == "終了" and after.count("終了") == 1, "after the table: %r" % after)
 
 
+# What each licence file must say: the font's own licence travels with the font, and
+# FreeType's credit with SDL2_ttf.dll, which holds it.
+LICENCES = {
+    "Lunedra.txt": ("License: Expat", "The goals of the Open Font License (OFL)", "Attribution 4.0 International"),
+    "SDL2.txt": ("Sam Lantinga",),
+    "SDL2_image.txt": ("Sam Lantinga",),
+    "SDL2_ttf.txt": ("Sam Lantinga",),
+    "SDL2_mixer.txt": ("Sam Lantinga",),
+    "freetype.txt": ("The FreeType Project LICENSE",),
+    "mingw-w64.txt": ("winpthreads",),
+}
+
+
+def check_licences(folder):
+    check(os.path.isdir(folder), "no licenses folder")
+    check(sorted(os.listdir(folder)) == sorted(LICENCES), "licences: %r" % sorted(os.listdir(folder)))
+    for name, phrases in LICENCES.items():
+        with open(os.path.join(folder, name), "rb") as f:
+            text = f.read()
+        check(b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), "%s has bare LF line ends" % name)
+        for phrase in phrases:
+            check(phrase.encode() in text, "%s does not say %r" % (name, phrase))
+
+
 @case("package/zip")
 def package_zip(ctx):
     import zipfile
@@ -400,6 +424,7 @@ def package_zip(ctx):
         check(os.path.isfile(os.path.join(folder, wanted)), "%s is not in the zip" % wanted)
     with open(os.path.join(folder, h.REMINDER_FILE), "rb") as f:
         f.read().decode("shift_jis")   # the example is Shift_JIS, as Excel saves it
+    check_licences(os.path.join(folder, "licenses"))
     try:
         # Started in the unpacked folder itself, as a double click does.
         with WineRun(folder, folder) as run:
@@ -449,7 +474,7 @@ def package_installer(ctx):
         inst.wine(setup, "/S", "/AUTOSTART")
         inst.finish()
         for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "mplus-1p-light.ttf", "image/icon/眠.png",
-                       "uninstall.exe"):
+                       "licenses/Lunedra.txt", "uninstall.exe"):
             check(os.path.isfile(os.path.join(inst.programs, wanted)), "%s not installed" % wanted)
         for wanted in (h.REMINDER_FILE, "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
             check(os.path.isfile(os.path.join(inst.workdir, wanted)), "%s not in Documents\\Lunedra" % wanted)
