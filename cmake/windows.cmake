@@ -11,6 +11,8 @@ add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
+# libintl, from gettext-runtime: the messages in the user's language, as on Linux.
+find_package(Intl REQUIRED)
 
 foreach(pair SDL2=SDL2 SDL2_IMAGE=SDL2_image SDL2_TTF=SDL2_ttf SDL2_MIXER=SDL2_mixer)
   string(REPLACE "=" ";" pair ${pair})

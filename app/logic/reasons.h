@@ -11,6 +11,6 @@ using Translation = const char* (*)(const char* english);
 // Every later reason goes through this translation; nullptr brings back the English.
 void use_translation(Translation translation);
 
-// The format in the user's language, filled in like printf. A translation may name
-// its arguments by position ("%2$s ... %1$d") where its word order differs.
+// The format in the user's language, filled in like printf. A translation keeps the
+// arguments in their order: Windows' printf cannot take them by position ("%2$s").
 std::string reason(const char* format, ...) __attribute__((format(printf, 1, 2)));

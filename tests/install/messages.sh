@@ -26,8 +26,7 @@ bell=$scratch/bell
 mkdir "$bell"
 cp -R "$examples/dawnbell" "$bell/"
 touch "$scratch/a file"
-# A reminder file that the loader refuses, and a folder without dawnbell's sound folder,
-# whose Japanese line names the folders in another order than the English.
+# A reminder file that the loader refuses, and a folder without dawnbell's sound folder.
 refused=$scratch/refused
 mkdir "$refused" "$scratch/bell-less"
 printf '時間,お知らせ期間(分),起床・入眠,アクション\r\n7:30:00,5,起床,a\r\n' | iconv -f UTF-8 -t SHIFT_JIS >"$refused/$reminder_file"
@@ -43,7 +42,7 @@ cases=(
     "lunedra-reminders, Japanese|ja_JP.UTF-8|$scratch|$prefix/libexec/lunedra/lunedra-reminders check $scratch|1|$reminder_file: 読み込めません: ディレクトリです"
     "lunedra-reminders refusing, Japanese|ja_JP.UTF-8|$refused|$prefix/libexec/lunedra/lunedra-reminders check $refused/$reminder_file|1|$reminder_file 2 行目: 時間 \"7:30:00\" は「時:分」の形ではありません"
     "lunedra-reminders refusing, C|C|$refused|$prefix/libexec/lunedra/lunedra-reminders check $refused/$reminder_file|1|$reminder_file line 2: 時間 \"7:30:00\" is not hours:minutes"
-    "dawnbell without its folder, Japanese|ja_JP.UTF-8|$scratch/bell-less|$prefix/bin/dawnbell|3|$scratch/bell-less に音のフォルダー「dawnbell」がありません"
+    "dawnbell without its folder, Japanese|ja_JP.UTF-8|$scratch/bell-less|$prefix/bin/dawnbell|3|音のフォルダー「dawnbell」がありません。場所: $scratch/bell-less"
     "dawnbell without its folder, C|C|$scratch/bell-less|$prefix/bin/dawnbell|3|sound folder \"dawnbell\" is missing in $scratch/bell-less"
 )
 start_xvfb

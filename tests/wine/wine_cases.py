@@ -105,18 +105,24 @@ class WineRun(h.Run):
         for name in os.listdir(bin_dir):
             if name.endswith((".exe", ".dll")) and not name.endswith("_tests.exe"):
                 shutil.copy(os.path.join(bin_dir, name), self.dir)
+        catalogues = os.path.join(bin_dir, "..", "share", "locale")
+        if os.path.isdir(catalogues) and not os.path.isdir(os.path.join(self.dir, "locale")):
+            shutil.copytree(catalogues, os.path.join(self.dir, "locale"))
         # Wine destroys a window in 2 s without a window manager, in milliseconds with one.
         self.wm_log = open(os.path.join(self.workdir, "openbox.log"), "wb")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self._xenv(), stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
 
-    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None, console=None, streams=True):
+    def start(self, fake_time, frozen=False, audio="disk", env_extra=None, shell=None, console=None, streams=True,
+              unset=()):
         """As on Linux (the faked clock, the audio capture, the output files), with
         lunedra.exe run by Wine in this case's own Wine session. With console (a file),
         its standard output is a terminal instead, which Wine turns into a Windows
         console, and the terminal's screen is written to that file. Without streams it
         is started through the shell by Windows' start command, as Explorer starts a
-        program, and has no standard handles."""
+        program, and has no standard handles. The names in unset are taken out of the
+        Windows environment that lunedra.exe sees (by cmd), while Wine itself still
+        has them."""
         wine_env = {
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
@@ -127,6 +133,8 @@ class WineRun(h.Run):
         wine_env.update(env_extra or {})
         check(shell is None, "a shell around lunedra.exe is Linux's")
         command = "exec %s lunedra.exe" % WINE
+        if unset:
+            command = "exec %s cmd /c %s" % (WINE, shlex.quote("".join("set %s=&& " % n for n in unset) + "lunedra.exe"))
         if console:
             command = "exec script -q -f -e -c %s %s" % (shlex.quote(command), shlex.quote(console))
         if not streams:
@@ -236,6 +244,20 @@ def startup_failure(ctx, row):
         check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
         check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
         check(not run.lunedra_mapped(), "Lunedra's window was mapped")
+
+
+@case("startup_failure/japanese")
+def startup_failure_japanese(ctx):
+    # On a Japanese Windows the line is Japanese, from the catalogue beside the program.
+    # Wine takes its display language from LANG; lunedra.exe sees no LANG, as on Windows,
+    # so the language comes from Windows' own setting.
+    with ctx.run() as run:
+        e2e.STARTUP_FAILURES["sound1_missing"][0](run)
+        run.start("2026-12-18 10:00:00", audio="dummy", env_extra={"LANG": "ja_JP.UTF-8"}, unset=("LANG", "LC_ALL"))
+        check(run.wait_exit() == 1, "exit status %s, wanted 1" % run.proc.returncode)
+        line = e2e.only_line(run.stderr_lines(), "start-up failure")
+        wanted = "音のフォルダー「sound1」がありません。場所: %s" % windows_path(run.dir)
+        check(line == wanted, "stderr %r, wanted %r" % (line, wanted))
 
 
 FAILURE_BOX = "Lunedra could not start"
@@ -389,6 +411,7 @@ LICENCES = {
     "SDL2_ttf.txt": ("Sam Lantinga",),
     "SDL2_mixer.txt": ("Sam Lantinga",),
     "freetype.txt": ("The FreeType Project LICENSE",),
+    "libintl.txt": ("GNU LESSER GENERAL PUBLIC LICENSE",),
     "mingw-w64.txt": ("winpthreads",),
 }
 
@@ -419,6 +442,7 @@ def package_zip(ctx):
         z.extractall(unpacked)
     folder = os.path.join(unpacked, top)
     for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "SDL2_image.dll", "SDL2_ttf.dll", "SDL2_mixer.dll",
+                   "libintl-8.dll", "locale/ja/LC_MESSAGES/lunedra.mo",
                    "mplus-1p-light.ttf", h.REMINDER_FILE, "README.txt", "image/icon/眠.png",
                    "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
         check(os.path.isfile(os.path.join(folder, wanted)), "%s is not in the zip" % wanted)
@@ -474,7 +498,7 @@ def package_installer(ctx):
         inst.wine(setup, "/S", "/AUTOSTART")
         inst.finish()
         for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "mplus-1p-light.ttf", "image/icon/眠.png",
-                       "licenses/Lunedra.txt", "uninstall.exe"):
+                       "licenses/Lunedra.txt", "locale/ja/LC_MESSAGES/lunedra.mo", "uninstall.exe"):
             check(os.path.isfile(os.path.join(inst.programs, wanted)), "%s not installed" % wanted)
         for wanted in (h.REMINDER_FILE, "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
             check(os.path.isfile(os.path.join(inst.workdir, wanted)), "%s not in Documents\\Lunedra" % wanted)
