@@ -12,6 +12,7 @@
 #include <utility>
 #include <windows.h>
 
+#include "errors.h"
 #include "wide_windows.h"
 
 // Files are opened by their wide-character names and then read through the C runtime's
@@ -47,7 +48,7 @@ Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::si
     }
     if (!is_disk_file(fd) || !(st.st_mode & _S_IFREG)) {
         _close(fd);
-        return failure("not a regular file but a device");
+        return failure(translated("not a regular file but a device"));
     }
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         _close(fd);
@@ -70,14 +71,14 @@ void close_descriptor(int fd) { _close(fd); }
 Result<MappedFile> map_file(const std::string& path)
 {
     const std::wstring wide = widen(path);
-    if (is_folder(wide)) return failure("Is a directory");
+    if (is_folder(wide)) return failure(translated("Is a directory"));
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failure(system_message(GetLastError()));
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart == 0) {
         CloseHandle(h);
-        return failure("not a file with content");
+        return failure(translated("not a file with content"));
     }
     HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
     CloseHandle(h);   // the mapping keeps the file open

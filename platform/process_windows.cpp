@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "errors.h"
 #include "wide_windows.h"
 
 namespace {
@@ -107,7 +108,7 @@ Result<int> start_program(const std::string& bare_name)
     // Suspended until it is in the job, so that not one instruction runs outside it.
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &info)) {
-        return failure("cannot start " + bare_name + ": " + system_message(GetLastError()));
+        return failure(translated("cannot start %s: %s", bare_name.c_str(), system_message(GetLastError()).c_str()));
     }
     if (HANDLE job = companion_job()) AssignProcessToJobObject(job, info.hProcess);
     ResumeThread(info.hThread);
