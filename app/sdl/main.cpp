@@ -161,6 +161,20 @@ int main(int, char**)
     load_images(media);
     open_fonts(media, font_path);
 
+    // The reminder file is read before the window exists: a refused file, like a refused
+    // sound folder, then ends the start with no empty window behind the message.
+    if (!entry_exists(reminder_file_name)) gameQuit();
+    // Read in pieces, never whole: the table made of it is what stays in memory.
+    Result<FileSource> file = open_file_source(reminder_file_name, reminder_file_max_bytes);
+    if (!file.ok) die("%s: cannot be read: %s", reminder_file_name, file.error.c_str());
+    LoadResult loaded = load_reminder_file(file.value);
+    if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
+    file.value = FileSource();
+    for (const std::string& w : loaded.value.warnings) warn("%s %s", reminder_file_name, w.c_str());
+    release_free_memory();   // what the load used beside the table
+    say(wake_sleep_line(loaded.value));
+    say(format_line_table(loaded.value.lines));
+
     // Created hidden so that it opens with its caption and icon already set.
     shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     screen_x, screen_y, SDL_WINDOW_HIDDEN);
@@ -173,18 +187,6 @@ int main(int, char**)
         die("cannot draw in the window: %s", *why ? why : "SDL has no window surface for this display");
     }
     prepare_images_for(shown.screen, media);
-
-    if (!entry_exists(reminder_file_name)) gameQuit();
-    // Read in pieces, never whole: the table made of it is what stays in memory.
-    Result<FileSource> file = open_file_source(reminder_file_name, reminder_file_max_bytes);
-    if (!file.ok) die("%s: cannot be read: %s", reminder_file_name, file.error.c_str());
-    LoadResult loaded = load_reminder_file(file.value);
-    if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
-    file.value = FileSource();
-    for (const std::string& w : loaded.value.warnings) warn("%s %s", reminder_file_name, w.c_str());
-    release_free_memory();   // what the load used beside the table
-    say(wake_sleep_line(loaded.value));
-    say(format_line_table(loaded.value.lines));
 
     lunedra = make_lunedra(std::move(loaded.value));
     mainloop();

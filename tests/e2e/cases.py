@@ -128,11 +128,19 @@ def only_line(lines, what):
 def quiet_end(ctx):
     with ctx.run() as run:
         os.remove(run.path(h.REMINDER_FILE))
+        run.watch_maps()
         run.start("2026-12-18 10:00:00", audio="dummy")
         status = run.wait_exit()
         check(status == 0, "exit status %s, wanted 0" % status)
         check(run.stdout_lines() == [], "stdout: %r" % run.stdout_lines())
         check(run.stderr_lines() == [], "stderr: %r" % run.stderr_lines())
+        check(not lunedra_windows_mapped(run), "a window was mapped with no reminder file")
+
+
+def lunedra_windows_mapped(run):
+    """The windows mapped since run.watch_maps(); under Wine only those that are Lunedra's,
+    since Wine maps windows of its own while a program starts."""
+    return run.lunedra_mapped() if hasattr(run, "lunedra_mapped") else run.mapped_windows()
 
 
 def remove(relative):
@@ -200,9 +208,12 @@ def malformed_file(ctx, row):
     data, detail = row
     with ctx.run() as run:
         run.write_reminders(raw=data)
+        run.watch_maps()
         run.start("2026-12-18 10:00:00", audio="dummy")
         status = run.wait_exit()
         check(status == 1, "exit status %s, wanted 1" % status)
+        # The refusal comes before the window: no empty window stands behind the message.
+        check(not lunedra_windows_mapped(run), "a window was mapped for a refused file")
         line = only_line(run.stderr_lines(), "malformed file")
         prefix = h.REMINDER_FILE + " line 3: "
         check(line.startswith(prefix) and detail in line, "stderr %r: wanted %r ... %r" % (line, prefix, detail))
