@@ -136,6 +136,11 @@ int main(int, char**)
     // a compositor stop compositing while it shows.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifdef _WIN32
+    // The window class by a name of our own, by which the installer finds a running
+    // Lunedra to close it before it replaces the files.
+    SDL_RegisterApp("Lunedra", 0, nullptr);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) die("cannot start SDL: %s", SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) die("cannot start SDL: %s", SDL_GetError());
