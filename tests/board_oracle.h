@@ -36,25 +36,33 @@ inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_
 {
     OracleOutcome out;
     const int N = static_cast<int>(t.size());
+    // Lines per reminder, to tell the reminders too long for an empty board.
+    std::vector<int> lines_of(N + 1, 0);
+    for (const Line& l : t) ++lines_of[l.区分1];
+    auto too_long = [&](const Line& l) { return !oracle_fits(lines_of[l.区分1], 1); };
     for (auto& l : t) l.区分3 = 0;
+    for (auto& l : t)
+        if (s == l.時間 * 60) l.区分4 = 1;
     for (;;) {
         int count = 0, groups = 0, prev = -1;
         for (int i = 0; i < N; ++i) {
             Line& l = t[i];
             const double T = static_cast<double>(l.時間), P = l.お知らせ期間_分;
             const bool in = (T <= m && m < T + P) || (T <= m + 1440 && m + 1440 < T + P);
+            if (in && too_long(l)) l.区分3 = 2;
             if (in && l.区分3 != 2) {
                 l.区分3 = 1;
-                ++count;
-                if (prev == -1 || t[prev].区分1 != l.区分1) ++groups;
-                prev = i;
+                if (l.区分4 == 1) {   // acknowledged lines are not drawn and take no room
+                    ++count;
+                    if (prev == -1 || t[prev].区分1 != l.区分1) ++groups;
+                    prev = i;
+                }
             }
-            if (s == l.時間 * 60) l.区分4 = 1;
         }
         if (oracle_fits(count, groups)) break;
         int lowest = -1;
         for (int i = 0; i < N; ++i)
-            if (t[i].区分3 == 1) { lowest = i; break; }
+            if (t[i].区分3 == 1 && t[i].区分4 == 1) { lowest = i; break; }
         for (auto& l : t)
             if (l.区分1 == t[lowest].区分1) l.区分3 = 2;
     }

@@ -88,6 +88,8 @@ TEST(Board, FitTestLimits)
     const Case cases[] = {
         {{16}, {0}},
         {{17}, {}},                     // one reminder too long is never shown
+        {{2, 3, 17}, {0, 1}},           // and hides nothing, before it or after it
+        {{17, 1, 15}, {2}}, {{17, 1, 14}, {1, 2}}, {{1, 20, 14}, {0, 2}},
         {{1, 14}, {0, 1}}, {{1, 15}, {1}},
         {{1, 1, 12}, {0, 1, 2}}, {{1, 1, 13}, {1, 2}},
         {{1, 1, 1, 10}, {0, 1, 2, 3}}, {{1, 1, 1, 11}, {1, 2, 3}},
@@ -102,25 +104,29 @@ TEST(Board, FitTestLimits)
     }
 }
 
-TEST(Board, AcknowledgedLinesStillCountInTheFitTest)
+TEST(Board, AcknowledgedCardsTakeNoRoom)
 {
-    // B (23:50) is acknowledged and hidden, yet at 00:05 its 8 lines and A's 8 do not
-    // fit, so A, lower in the table, is pushed off and the board shows nothing.
-    BoardRun run({{5, 60, 8}, {1430, 60, 8}});
-    run.step(at(23, 55));
-    EXPECT_TRUE(run.step(at(23, 55, 1), 20).acknowledge);
-    run.step(at(0, 5, 30));
+    // Three cards of 7 lines: two fit, the first in the table is pushed off. As soon as
+    // a shown card is acknowledged it makes room: the third appears, with a chime.
+    BoardRun run({{600, 60, 7}, {601, 60, 7}, {602, 60, 7}});
+    run.step(at(10, 2, 30));
+    EXPECT_EQ(run.shown_groups(), (std::vector<int>{1, 2}));
     EXPECT_EQ(run.lines[0].区分3, 2);
-    EXPECT_EQ(run.lines[8].区分3, 1);
-    EXPECT_TRUE(run.shown_groups().empty());
+    EXPECT_TRUE(run.step(at(10, 2, 31), 20).acknowledge);
+    EXPECT_TRUE(run.step(at(10, 2, 32)).chime);
+    EXPECT_EQ(run.shown_groups(), (std::vector<int>{2, 0}));
+    EXPECT_TRUE(run.step(at(10, 2, 33), 20).acknowledge);
+    EXPECT_FALSE(run.step(at(10, 2, 34)).chime);
+    EXPECT_EQ(run.shown_groups(), std::vector<int>{0});
+    EXPECT_EQ(run.text_rows().front(), 13);
+    EXPECT_EQ(run.lines[7].区分3, 1);   // in its window, acknowledged, not pushed off
 
-    BoardRun wide({{600, 60, 8}, {601, 60, 6}});
-    wide.step(at(10, 0, 30));
-    wide.step(at(10, 0, 31), 20);
-    wide.step(at(10, 1, 30));
-    EXPECT_EQ(wide.lines[0].区分3, 1);   // counted but hidden
-    EXPECT_EQ(wide.shown_groups(), std::vector<int>{1});
-    EXPECT_EQ(wide.text_rows().front(), 13);   // the hidden card leaves no hole
+    // Across midnight: an acknowledged 23:50 card no longer pushes off the 00:05 one.
+    BoardRun night({{5, 60, 8}, {1430, 60, 8}});
+    night.step(at(23, 55));
+    EXPECT_TRUE(night.step(at(23, 55, 1), 20).acknowledge);
+    EXPECT_TRUE(night.step(at(0, 5, 30)).chime);
+    EXPECT_EQ(night.shown_groups(), std::vector<int>{0});
 }
 
 TEST(Board, PushOffFollowsTablePositionAcrossMidnight)
@@ -236,14 +242,18 @@ TEST(Board, PlaceholderTableStaysEmpty)
 
 namespace {
 
-// A random table in the loader's shape, with windows across midnight and overflow.
+// A random table in the loader's shape, with windows across midnight, overflow, and now
+// and then a message too long for the board.
 LineTable random_table(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> groups(0, 12), lines(1, 6), minute(-30, 1500), choice(0, 9);
     const double periods[] = {0, 0.5, 1, 1.5, 5, 30, 90, 600, 1440, 3000};
     std::vector<Reminder> r;
     const int n = groups(rng);
-    for (int i = 0; i < n; ++i) r.push_back({minute(rng), periods[choice(rng)], lines(rng)});
+    for (int i = 0; i < n; ++i) {
+        const int n_lines = choice(rng) == 0 ? 16 + choice(rng) % 4 : lines(rng);
+        r.push_back({minute(rng), periods[choice(rng)], n_lines});
+    }
     std::stable_sort(r.begin(), r.end(), [](const Reminder& a, const Reminder& b) { return a.time < b.time; });
     return table_of(r);
 }

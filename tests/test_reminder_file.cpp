@@ -322,14 +322,14 @@ TEST(ReminderFile, AFileAboveTheLimitIsRefused)
 
 TEST(ReminderFile, AMessageTooLongForTheBoardWarnsOnceWithItsLine)
 {
-    // The board holds 16 lines; a reminder of 17 is pushed off at once and never shows.
+    // The board holds 16 lines; a reminder of 17 is left off it.
     struct Case { std::string rows; std::vector<std::string> warnings; };
     const Case cases[] = {
         {"7:00,5,-,a\n8:00,5,-," + chars(14 * 16) + "\n", {}},
         {"7:00,5,-,a\n8:00,5,-," + chars(14 * 16 + 1) + "\n",
-         {"line 3: the message takes 17 lines, but the board shows 16 at most: it will never be shown"}},
+         {"line 3: the message takes 17 lines, but the board shows 16 at most: it is left off the board"}},
         {"7:00,5,-,\"a\nb\"\n9:00,5,-," + chars(14 * 20) + "\n10:00,5,-," + chars(300) + "\n11:00,,-," + chars(300) + "\n",
-         {"line 4: the message takes 20 lines, but the board shows 16 at most: it will never be shown"
+         {"line 4: the message takes 20 lines, but the board shows 16 at most: it is left off the board"
           " (and 1 more messages like it)"}},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,7 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
     const std::int64_t dst_at = w.now_ms + 3 * 86400000LL + 2 * 3600000LL;   // day 3, 02:00: clocks go forward
     EngineRandom random(99);
     std::mt19937 rng(4);
-    std::uniform_int_distribution<int> percent(0, 999);
+    std::uniform_int_distribution<int> percent(0, 9999);   // a press every ten minutes or so
 
     std::set<int> acknowledged;              // groups the user has clicked away
     std::vector<int> previous_order;         // groups shown in the last render pass, top to bottom
@@ -71,7 +71,8 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
     while (w.now_ms < end) {
         if (w.now_ms >= dst_at && w.utc_offset_s == 9 * 3600) w.utc_offset_s += 3600;
         w.events.clear();
-        // Now and then the user presses over a card for one pass.
+        // Now and then the user presses over a card for one pass: seldom enough that the
+        // board still overflows, since acknowledged cards make room.
         if (!previous_order.empty() && pending_click_y < 0 && percent(rng) == 0) {
             const DrawOp* card = nullptr;
             std::vector<const DrawOp*> cards;
@@ -102,28 +103,31 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
         for (std::size_t g = 0; g < groups.size(); ++g)
             if (s == groups[g].time * 60) acknowledged.erase(static_cast<int>(g));
 
-        // The fit rule: what is pushed off is the front of the in-window groups, and no more
-        // than needed.
-        std::vector<int> in_window;
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (covers(groups[g], m)) in_window.push_back(static_cast<int>(g));
+        // The fit rule: acknowledged groups are not drawn and take no room; of the others
+        // in their window, what is pushed off is the front, and no more than needed.
+        std::vector<int> competing;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (!covers(groups[g], m)) continue;
+            if (acknowledged.count(static_cast<int>(g)))
+                ASSERT_EQ(app.file.lines[groups[g].first].区分3, 1) << "an acknowledged group is pushed off";
+            else
+                competing.push_back(static_cast<int>(g));
+        }
         std::size_t pushed = 0;
-        while (pushed < in_window.size() && app.file.lines[groups[in_window[pushed]].first].区分3 == 2) ++pushed;
-        for (std::size_t k = pushed; k < in_window.size(); ++k)
-            ASSERT_EQ(app.file.lines[groups[in_window[k]].first].区分3, 1) << "a pushed-off group is not at the front";
+        while (pushed < competing.size() && app.file.lines[groups[competing[pushed]].first].区分3 == 2) ++pushed;
+        for (std::size_t k = pushed; k < competing.size(); ++k)
+            ASSERT_EQ(app.file.lines[groups[competing[k]].first].区分3, 1) << "a pushed-off group is not at the front";
         int lines_kept = 0;
-        for (std::size_t k = pushed; k < in_window.size(); ++k) lines_kept += groups[in_window[k]].lines;
-        ASSERT_TRUE(oracle_fits(lines_kept, static_cast<int>(in_window.size() - pushed)));
+        for (std::size_t k = pushed; k < competing.size(); ++k) lines_kept += groups[competing[k]].lines;
+        ASSERT_TRUE(oracle_fits(lines_kept, static_cast<int>(competing.size() - pushed)));
         if (pushed > 0) {
-            ASSERT_FALSE(oracle_fits(lines_kept + groups[in_window[pushed - 1]].lines,
-                              static_cast<int>(in_window.size() - pushed + 1)));
+            ASSERT_FALSE(oracle_fits(lines_kept + groups[competing[pushed - 1]].lines,
+                                     static_cast<int>(competing.size() - pushed + 1)));
             ++pushed_off_seen;
         }
 
         // Every unacknowledged, not pushed-off reminder in its window is on the board, and nothing else.
-        std::set<int> expected;
-        for (std::size_t k = pushed; k < in_window.size(); ++k)
-            if (!acknowledged.count(in_window[k])) expected.insert(in_window[k]);
+        const std::set<int> expected(competing.begin() + static_cast<std::ptrdiff_t>(pushed), competing.end());
         ASSERT_EQ(std::set<int>(order.begin(), order.end()), expected)
             << "day " << now.day << " " << now.hour << ":" << now.minute << ":" << now.second;
 

@@ -55,25 +55,30 @@ BoardRequests board_step(LineTable& lines, Board& board, std::int64_t m, std::in
 
     // Overflow pushes off whole groups from the lowest table position, so what stays is
     // the longest run of in-window groups, counted from the end of the table, that fits.
-    const int n_groups = static_cast<int>(board.groups_in_window.size());
-    int kept_from = n_groups;
-    std::int64_t line_count = 0;
-    while (kept_from > 0) {
-        const int first = board.groups_in_window[kept_from - 1];
-        const std::int64_t n = lines[first].区分2;
-        if (!fits(line_count + n, n_groups - kept_from + 1)) break;
-        line_count += n;
-        --kept_from;
-    }
+    // Only groups that compete for room count: an acknowledged group is not drawn and
+    // takes none, and a group too long for an empty board is left off on its own, so
+    // that it cannot hide the groups before it.
     board.order_list.clear();
-    for (int g = 0; g < n_groups; ++g) {
-        const int first = board.groups_in_window[g];
-        const int state = g < kept_from ? pushed_off : on_board;
-        for (int l = first; l < first + lines[first].区分2; ++l) {
-            lines[l].区分3 = state;
-            if (state == on_board && lines[l].区分4 == 1) board.order_list.push_back(l);
+    std::int64_t line_count = 0, group_count = 0;
+    bool full = false;
+    for (auto g = board.groups_in_window.rbegin(); g != board.groups_in_window.rend(); ++g) {
+        const int first = *g;
+        const int n = lines[first].区分2;
+        int state = on_board;
+        if (lines[first].区分4 == 1) {
+            if (!fits(n, 1) || full || !fits(line_count + n, group_count + 1)) {
+                state = pushed_off;
+                full = full || fits(n, 1);
+            } else {
+                line_count += n;
+                ++group_count;
+            }
         }
+        for (int l = first; l < first + n; ++l) lines[l].区分3 = state;
     }
+    for (int first : board.groups_in_window)
+        if (lines[first].区分3 == on_board && lines[first].区分4 == 1)
+            for (int l = first; l < first + lines[first].区分2; ++l) board.order_list.push_back(l);
 
     // Lines that stay keep their place at the top; new lines follow in table order.
     enum : char { unmarked, to_show, placed };

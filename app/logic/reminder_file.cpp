@@ -495,7 +495,7 @@ namespace {
 // file full of them does not flood standard error.
 std::string too_long_warning(const Rows& rows)
 {
-    std::string w = reason("the message takes %d lines, but the board shows %d at most: it will never be shown",
+    std::string w = reason("the message takes %d lines, but the board shows %d at most: it is left off the board",
                            static_cast<int>(rows.first_too_long), static_cast<int>(board_lines));
     if (rows.too_long > 1) w += reason(" (and %d more messages like it)", static_cast<int>(rows.too_long - 1));
     return at_line(rows.first_too_long_line, w);

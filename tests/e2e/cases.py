@@ -319,16 +319,18 @@ def reminder_file_unreadable(ctx, row):
 
 @case("message_too_long_for_the_board")
 def message_too_long_for_the_board(ctx):
-    # 17 lines of 14 characters and one more: pushed off the board at once, so the
-    # user is told at start instead of waiting for a card that never comes.
+    # 17 lines of 14 characters and one more: left off the board, so the user is told
+    # at start instead of waiting for a card that never comes. Standing in the table
+    # between two reminders that are due with it, it hides neither.
     with ctx.run() as run:
-        run.write_reminders(reminders("7:00,0,起床,朝", "9:00,30,,お茶を淹れる", "8:50,40,," + "長" * (14 * 16 + 1)))
-        run.start("2026-12-18 09:00:10", audio="dummy")
+        run.write_reminders(reminders("7:00,0,起床,朝", "9:00,30,,お茶を淹れる", "9:05,40,," + "長" * (14 * 16 + 1),
+                                      "9:06,30,,水を飲む"))
+        run.start("2026-12-18 09:06:10", audio="dummy")
         run.find_window()
-        run.wait_line("[19 rows x 7 columns]")
-        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        run.wait_line("[20 rows x 7 columns]")
+        wait_board(run, cards_stacked(["お茶を淹れる"], ["水を飲む"]))
         check(run.stderr_lines() == [h.REMINDER_FILE + " line 4: the message takes 17 lines, but the board shows 16 "
-                                     "at most: it will never be shown"], "stderr: %r" % run.stderr_lines())
+                                     "at most: it is left off the board"], "stderr: %r" % run.stderr_lines())
 
 
 @case("no_audio_output")
