@@ -9,6 +9,7 @@
 
 #include "../platform/errors.h"
 #include "../platform/files.h"
+#include "../platform/folder_entries.h"
 #include "../platform/local_clock.h"
 #include "../platform/paths.h"
 #include "../platform/standard_streams.h"
@@ -89,7 +90,14 @@ Result<std::string> find_clip(const std::string& folder)
                                   working_directory().c_str()));
     if (names.value.empty())
         return failure(translated("sound folder \"%s\" is empty in %s", name, working_directory().c_str()));
-    return success(folder + "/" + names.value.front());
+    // The same clip on every file system, whatever order it lists a folder in: the first
+    // name in code-point order, which is the byte order of UTF-8.
+    const std::string* first = nullptr;
+    for (const std::string& entry : names.value)
+        if (is_visible_regular_file(dir, entry) && (!first || entry < *first)) first = &entry;
+    if (!first)
+        return failure(translated("sound folder \"%s\" holds no visible file in %s", name, working_directory().c_str()));
+    return success(folder + "/" + *first);
 }
 
 Result<Done> probe_audio()

@@ -1,5 +1,5 @@
-// The clip player shared by Lunedra and dawnbell: a sound folder's first entry is its
-// clip, and a play blocks for the clip's length as its MP3 header gives it, plus 0.25 s.
+// The clip player shared by Lunedra and dawnbell: a sound folder's first visible file is
+// its clip, and a play blocks for the clip's length as its MP3 header gives it, plus 0.25 s.
 //
 // The audio output is open only while a clip plays: an open device is fed silence all
 // day otherwise, which keeps a sound server busy. Each play opens it anew, so a device
@@ -11,8 +11,9 @@
 
 #include "../platform/result.h"
 
-// The first entry of the folder's listing, files and folders alike, as folder "/" entry,
-// relative to the working directory; or what is wrong with the folder.
+// The folder's clip, as folder "/" name, relative to the working directory: of its
+// visible regular files (is_visible_regular_file), the first in code-point order of the
+// name; or what is wrong with the folder.
 Result<std::string> find_clip(const std::string& folder);
 
 // Opens the audio output and closes it again at once, so that a machine without sound

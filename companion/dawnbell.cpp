@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../audio/clip_player.h"
+#include "../platform/command_line.h"
 #include "../platform/errors.h"
 #include "../platform/messages.h"
 #include "../platform/process.h"
@@ -19,13 +20,14 @@ PlayEnd sound() { return play_clip(dawnbell_filepath); }
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     keep_standard_streams_open();
     // A melody that goes on after the clock that started it has gone (a forced quit, a
     // lost display) can only be stopped by hand.
     end_with_parent();
     start_messages();
+    take_command_line(Program::dawnbell, LUNEDRA_VERSION, argc, argv);
     // SIGTERM and SIGINT end the process at once, wherever it is: SDL's own handler
     // would only queue a quit event, which nothing here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,21 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string first_listed(const fs::path& dir)
-{
-    DIR* d = opendir(dir.c_str());
-    std::string first;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") {
-            first = n;
-            break;
-        }
-    }
-    closedir(d);
-    return first;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,20 +126,48 @@ void write_wav(const fs::path& path)
 
 }  // namespace
 
-TEST(ClipPlayer, FindClipTakesTheFirstListedEntryOfAnyKind)
+// The clip is the first visible regular file in code-point order of the name, whatever
+// order the file system lists the folder in: the entries are made in the given order,
+// and each case is also made in the reverse order. A trailing "/" makes a folder, "->"
+// a symbolic link.
+TEST(ClipPlayer, FindClipTakesTheFirstVisibleFileInCodePointOrder)
 {
-    TempDir dir;
-    dir.enter();
-    fs::create_directories("sound1/a-folder");
-    for (const char* name : {"b.mp3", ".hidden", "c.txt"}) std::ofstream("sound1/" + std::string(name)) << "x";
-    Result<std::string> clip = find_clip("sound1");
-    ASSERT_TRUE(clip.ok) << clip.error;
-    EXPECT_EQ(clip.value, "sound1/" + first_listed("sound1"));
-
-    fs::create_directories("only-folder/inner");
-    clip = find_clip("only-folder");
-    ASSERT_TRUE(clip.ok);
-    EXPECT_EQ(clip.value, "only-folder/inner");
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;
+        const char* clip;   // nullptr: no clip
+    };
+    const Case cases[] = {
+        {"dot files and folders are passed over", {".DS_Store", ".a-hidden.mp3", "a-folder/", "b.mp3", "c.txt"}, "b.mp3"},
+        {"capitals come before small letters", {"apple.mp3", "Zebra.mp3"}, "Zebra.mp3"},
+        {"code points, not a locale's collation", {"z.mp3", "\xC3\xA9t\xC3\xA9.mp3", "\xE3\x81\x82.mp3"}, "z.mp3"},
+        {"a link to a folder is no file, one to a file is", {"a->inner/", "b->real.mp3", "real.mp3", "inner/"}, "b"},
+        {"a dangling link is no file", {"a->gone", "m.mp3"}, "m.mp3"},
+        {"only hidden files and folders", {".DS_Store", "folder/"}, nullptr},
+    };
+    for (const Case& c : cases)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", made in reverse" : ""));
+            TempDir dir;
+            dir.enter();
+            fs::create_directories("sound1");
+            std::vector<std::string> entries = c.entries;
+            if (reversed) std::reverse(entries.begin(), entries.end());
+            for (const std::string& e : entries) {
+                const std::size_t arrow = e.find("->");
+                if (arrow != std::string::npos) fs::create_symlink(e.substr(arrow + 2), "sound1/" + e.substr(0, arrow));
+                else if (e.back() == '/') fs::create_directories("sound1/" + e);
+                else std::ofstream("sound1/" + e) << "x";
+            }
+            Result<std::string> clip = find_clip("sound1");
+            if (c.clip) {
+                ASSERT_TRUE(clip.ok) << clip.error;
+                EXPECT_EQ(clip.value, std::string("sound1/") + c.clip);
+            } else {
+                ASSERT_FALSE(clip.ok);
+                EXPECT_EQ(clip.error, "sound folder \"sound1\" holds no visible file in " + fs::current_path().string());
+            }
+        }
 }
 
 TEST(ClipPlayer, MissingAndEmptyFoldersFailNamingTheFolderAndDirectory)

@@ -11,6 +11,7 @@
 
 #include "../../audio/clip_player.h"
 #include "../../companion/exit_status.h"
+#include "../../platform/command_line.h"
 #include "../../platform/errors.h"
 #include "../../platform/files.h"
 #include "../../platform/kill_pid.h"
@@ -123,13 +124,14 @@ bool invisible(const char* driver)
 
 }  // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     // Before anything opens a file: a launcher may have closed the standard streams.
     keep_standard_streams_open();
     ignore_closed_pipes();
     start_messages();
     use_translation(translate);   // the loader's reasons, too
+    take_command_line(Program::lunedra, LUNEDRA_VERSION, argc, argv);
     const char* asked_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_chosen_by_caller = asked_driver && *asked_driver;
     // A clock left open all night must let the screen blank and lock, and must not make

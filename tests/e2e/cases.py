@@ -780,18 +780,22 @@ def sox_wav(path):
                    check=True, timeout=30)
 
 
-# Each row puts something in place of the wake-up clip (the folder's first entry).
+# Each row puts something in place of the wake-up clip: a file that is no MP3 is refused
+# when it is played (status 1); a folder or a FIFO is no clip at all (status 3).
+REFUSED = (1, "dawnbell/wakeup.mp3: cannot be played: ")
+NO_CLIP = (3, 'sound folder "dawnbell" holds no visible file in ')
 UNPLAYABLE_CLIPS = {
-    "text_file": lambda p: open(p, "w").write("no sound here\n"),
-    "empty_file": lambda p: open(p, "wb").close(),
-    "wav": sox_wav,
-    "folder": os.mkdir,
-    "fifo": os.mkfifo,
+    "text_file": (lambda p: open(p, "w").write("no sound here\n"), REFUSED),
+    "empty_file": (lambda p: open(p, "wb").close(), REFUSED),
+    "wav": (sox_wav, REFUSED),
+    "folder": (os.mkdir, NO_CLIP),
+    "fifo": (os.mkfifo, NO_CLIP),
 }
 
 
 @table("alarm/dawnbell_unplayable_clip", UNPLAYABLE_CLIPS)
-def alarm_dawnbell_unplayable_clip(ctx, make):
+def alarm_dawnbell_unplayable_clip(ctx, row):
+    make, (wanted, line) = row
     with ctx.run() as run:
         clip = run.path("dawnbell/wakeup.mp3")
         os.remove(clip)
@@ -803,8 +807,8 @@ def alarm_dawnbell_unplayable_clip(ctx, make):
             proc.kill()
             raise h.CaseFailure("dawnbell still runs 5 s later")
         lines = run.stderr_lines()
-        check(status == 1, "exit status %s, wanted 1; stderr %r" % (status, lines))
-        check(len(lines) == 1 and lines[0].startswith("dawnbell/wakeup.mp3: cannot be played: "), "stderr: %r" % lines)
+        check(status == wanted, "exit status %s, wanted %s; stderr %r" % (status, wanted, lines))
+        check(len(lines) == 1 and lines[0].startswith(line), "stderr: %r" % lines)
 
 
 @table("alarm/dawnbell_ends_on_signal", {"sigterm": signal.SIGTERM, "sigint": signal.SIGINT})
@@ -1233,6 +1237,11 @@ def wayland_weston(ctx):
             check(run.stdout_lines()[end + 1:][-1:] == ["終了"], "stdout after the table: %r" % run.stdout_lines()[end + 1:])
         finally:
             weston.stop()
+
+
+# Options, one Lunedra per folder and desktop notices live in a file of their own.
+import instance_cases  # noqa: E402
+instance_cases.register(sys.modules[__name__])
 
 
 # ------------------------------------------------------------------ running

@@ -9,6 +9,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "audio/clip_player.h"
 #include "platform/files.h"
 #include "platform/kill_pid.h"
 #include "platform/paths.h"
@@ -97,6 +98,49 @@ TEST(WindowsFiles, ListingHasEveryEntryButTheFolderAndItsParent)
     std::vector<std::string> names = listed.value;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "チャイム.mp3"}));
+}
+
+// What Explorer and other systems leave in a folder is no clip: a hidden desktop.ini (it
+// sorts before the clip), a system file, a .DS_Store, a folder. Made in an order that
+// puts them first in the listing, too.
+TEST(WindowsFiles, TheClipIsTheFirstVisibleFileInCodePointOrder)
+{
+    struct Entry {
+        const char* name;
+        DWORD attributes;   // 0: a folder
+    };
+    const Entry entries[] = {
+        {"desktop.ini", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {"Thumbs.db", FILE_ATTRIBUTE_HIDDEN},
+        {"autorun.inf", FILE_ATTRIBUTE_SYSTEM},
+        {".DS_Store", FILE_ATTRIBUTE_NORMAL},
+        {"a-folder", 0},
+        {"wakeup.mp3", FILE_ATTRIBUTE_NORMAL},
+        {"z.mp3", FILE_ATTRIBUTE_NORMAL},
+    };
+    WorkingFolder folder;
+    CreateDirectoryW(L"dawnbell", nullptr);
+    for (const Entry& e : entries) {
+        const std::string path = std::string("dawnbell/") + e.name;
+        if (e.attributes == 0) {
+            CreateDirectoryW(widen(path).c_str(), nullptr);
+            continue;
+        }
+        WorkingFolder::write(path, "x");
+        ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), e.attributes));
+        if (e.attributes != FILE_ATTRIBUTE_NORMAL)
+            ASSERT_EQ(GetFileAttributesW(widen(path).c_str()) & e.attributes, e.attributes) << e.name;
+    }
+    Result<std::string> clip = find_clip("dawnbell");
+    ASSERT_TRUE(clip.ok) << clip.error;
+    EXPECT_EQ(clip.value, "dawnbell/wakeup.mp3");
+
+    // Without the visible file nothing is left that could be the clip.
+    ASSERT_TRUE(DeleteFileW(L"dawnbell\\wakeup.mp3"));
+    ASSERT_TRUE(DeleteFileW(L"dawnbell\\z.mp3"));
+    Result<std::string> none = find_clip("dawnbell");
+    ASSERT_FALSE(none.ok);
+    EXPECT_NE(none.error.find("holds no visible file"), std::string::npos) << none.error;
 }
 
 // The companion: dawnbell.exe beside this test program, started by its bare name from a

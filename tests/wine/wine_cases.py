@@ -563,6 +563,11 @@ def package_installer(ctx):
         shutil.rmtree(workdir, ignore_errors=True)
 
 
+# Options, one Lunedra per folder and warnings in a message box.
+import instance_wine_cases  # noqa: E402
+instance_wine_cases.register(sys.modules[__name__])
+
+
 # ------------------------------------------------------------------ running
 
 class Context:

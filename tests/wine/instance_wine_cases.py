@@ -1,0 +1,81 @@
+"""The Windows side of tests/e2e/instance_cases.py: options, one Lunedra per folder and
+warnings in a message box, for lunedra.exe and dawnbell.exe under Wine. Registered into
+wine_cases.py's table by register()."""
+
+import os
+import re
+import shlex
+import subprocess
+import time
+
+import harness as h
+import instance_cases as ic
+from harness import check
+
+
+def start_with(run, wine, program, args, streams=True, env_extra=None, fake_time="2026-12-18 07:00:00"):
+    """Starts program.exe with arguments in the run's folder as WineRun.start starts
+    lunedra.exe: with standard handles (files), or without, as Explorer starts it."""
+    env = {"WINEPREFIX": run.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "NO_FAKE_STAT": "1"}
+    env.update(env_extra or {})
+    quoted = " ".join(shlex.quote(a) for a in args)
+    if streams:
+        command = "exec %s %s.exe %s" % (wine, program, quoted)
+    else:
+        command = "exec %s start /wait /unix %s %s" % (wine, shlex.quote(os.path.join(run.dir, program + ".exe")), quoted)
+    return h.Run.start(run, fake_time, True, "dummy", env_extra=env, shell=command)
+
+
+def boxes(run, title):
+    out = subprocess.run(["xdotool", "search", "--name", "^%s$" % title], env=run._xenv(),
+                         capture_output=True, text=True, timeout=10)
+    return out.stdout.split()
+
+
+def register(w):
+    """Adds these cases to the table of wine_cases.py (the module w)."""
+
+    @w.table("options/console", {name: ic.OPTIONS[name] for name in (
+        "lunedra_help", "lunedra_version", "dawnbell_version", "lunedra_unknown", "dawnbell_unknown")})
+    def options_console(ctx, row):
+        program, args, status, out, err = row
+        with ctx.run() as run:
+            run.write_reminders(ic.WAKEUP_FILE)
+            start_with(run, w.WINE, program, args)
+            got = run.wait_exit(30)
+            check(got == status, "%s %r: status %s, wanted %s; stderr %r" % (program, args, got, status,
+                                                                              run.stderr_lines()))
+            lines = run.stdout_lines()
+            if out[-1:] == [""]:
+                check(lines[:len(out)] == out, "stdout begins %r, wanted %r" % (lines[:3], out))
+            else:
+                check(lines == out, "stdout %r, wanted %r" % (lines, out))
+            check(run.stderr_lines() == err, "stderr %r, wanted %r" % (run.stderr_lines(), err))
+            check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
+
+    # Started as Explorer starts a program, with no console to print on: the text is
+    # shown in a message box, and the program ends once it is closed.
+    @w.table("options/from_explorer", {
+        "lunedra_help": ("lunedra", ["--help"], 0, ic.usage("lunedra")),
+        "dawnbell_unknown": ("dawnbell", ["--ring"], 2, "dawnbell: unexpected argument: --ring"),
+    })
+    def options_from_explorer(ctx, row):
+        program, args, status, wanted = row
+        with ctx.run() as run:
+            run.write_reminders(ic.WAKEUP_FILE)
+            start_with(run, w.WINE, program, args, streams=False, env_extra={"WINEDEBUG": "trace+win"})
+            found = h.poll(lambda: boxes(run, "Lunedra"), 30, interval=0.1)
+            check(found, "no box named Lunedra; %s" % (
+                "still runs" if run.proc.poll() is None else "ended with %s" % run.proc.returncode))
+            time.sleep(0.3)
+            check(run.proc.poll() is None, "ended with the box still open")
+            # Wine's trace of window texts shows what the box says (a long text cut short,
+            # so by its beginning).
+            def said():
+                return any(':trace:win:set_window_text L"' + wanted in l for l in h.Run._lines(run.stderr_path))
+            check(h.poll(said, 10), "the box does not say %r: %r" % (
+                wanted, [t for t in w.window_texts(h.Run._lines(run.stderr_path)) if len(t) > 20]))
+            check(run.windows_named_now() == [], "a window named %s exists" % h.CAPTION)
+            run._xdotool("windowactivate", "--sync", found[0])
+            run._xdotool("key", "Return")
+            check(run.wait_exit(20) == status, "exit status %s, wanted %s" % (run.proc.returncode, status))
