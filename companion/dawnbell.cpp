@@ -7,6 +7,7 @@
 #include "../platform/command_line.h"
 #include "../platform/errors.h"
 #include "../platform/messages.h"
+#include "../platform/out_of_memory.h"
 #include "../platform/process.h"
 #include "../platform/standard_streams.h"
 #include "exit_status.h"
@@ -22,6 +23,7 @@ PlayEnd sound() { return play_clip(dawnbell_filepath); }
 
 int main(int argc, char** argv)
 {
+    end_on_out_of_memory();
     keep_standard_streams_open();
     // A melody that goes on after the clock that started it has gone (a forced quit, a
     // lost display) can only be stopped by hand.
@@ -39,7 +41,7 @@ int main(int argc, char** argv)
     }
     dawnbell_filepath = clip.value;
     const PlayEnd end = sound();
-    SDL_Quit();
+    if (!audio_left_behind()) SDL_Quit();   // it would wait for a hung sound server
     switch (end) {
     case PlayEnd::played: return dawnbell_played;
     case PlayEnd::clip_refused: return dawnbell_clip_refused;

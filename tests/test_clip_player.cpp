@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -247,6 +250,40 @@ TEST(ClipPlayer, ADeviceMissingAtStartIsFoundByTheNextPlayAndALostOneIsSaidOnce)
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0].rfind("no audio output (", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(LUNEDRA_TWO_SECOND_CLIP), std::string::npos) << lines[0];
+}
+
+// A sound server that takes the connection and then answers nothing, as a stopped or
+// hung one does: a play gives up on it after 2 s with one line, and the plays after it
+// return at once, silently, while SDL still waits for that server.
+TEST(ClipPlayer, AServerThatNeverAnswersHoldsOnePlayForTwoSecondsAndNoneAfterIt)
+{
+    TempDir dir;
+    const fs::path socket_path = dir.path / "native";
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);   // connections wait in the backlog, never read
+    setenv("PULSE_SERVER", ("unix:" + socket_path.string()).c_str(), 1);
+    use_driver("pulseaudio");
+
+    StderrCapture err(dir.path / "err");
+    auto start = Clock::now();
+    EXPECT_EQ(play_clip(LUNEDRA_TWO_SECOND_CLIP), PlayEnd::no_audio_output);
+    const double held = seconds_since(start);
+    EXPECT_LT(held, 3.0);   // 2 s and a little; SDL alone waits over half a minute
+    EXPECT_TRUE(audio_left_behind());
+    start = Clock::now();
+    EXPECT_EQ(play_clip(LUNEDRA_TWO_SECOND_CLIP), PlayEnd::no_audio_output);
+    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_FALSE(probe_audio().ok);
+    EXPECT_EQ(err.lines(), std::vector<std::string>{"no audio output (the sound server did not answer within 2 s): " +
+                                                    std::string(LUNEDRA_TWO_SECOND_CLIP) + " was not played"});
+    std::printf("the first play was held %.0f ms\n", held * 1000);
+    close(listener);
 }
 
 // Clips that can never play: refused at once with one line that names them, whatever

@@ -18,6 +18,7 @@
 #include "../../platform/local_clock.h"
 #include "../../platform/memory.h"
 #include "../../platform/messages.h"
+#include "../../platform/out_of_memory.h"
 #include "../../platform/paths.h"
 #include "../../platform/process.h"
 #include "../../platform/standard_streams.h"
@@ -48,7 +49,7 @@ void say(const std::string& line) { print_line(line); }
     if (shown.window) SDL_DestroyWindow(shown.window);
     TTF_Quit();
     IMG_Quit();
-    SDL_Quit();
+    if (!audio_left_behind()) SDL_Quit();   // it would wait for a hung sound server
     std::exit(0);
 }
 
@@ -105,16 +106,6 @@ struct SdlWorld : FrameWorld {
     }
 }
 
-// Drivers whose window surface SDL can copy to the display by itself (under X11 by shared
-// memory). Everywhere else, Wayland first of all, SDL has no plain framebuffer and the
-// window surface has to go through its accelerated path.
-bool has_plain_framebuffer(const char* driver)
-{
-    for (const char* name : {"x11", "windows", "offscreen", "dummy"})
-        if (SDL_strcasecmp(driver, name) == 0) return true;
-    return false;
-}
-
 // A driver that SDL fell back to by itself and that shows nothing on any screen: an
 // alarm would then ring with no window to stop it.
 bool invisible(const char* driver)
@@ -126,6 +117,7 @@ bool invisible(const char* driver)
 
 int main(int argc, char** argv)
 {
+    end_on_out_of_memory();
     // Before anything opens a file: a launcher may have closed the standard streams.
     keep_standard_streams_open();
     ignore_closed_pipes();
@@ -150,11 +142,6 @@ int main(int argc, char** argv)
         die("no display: there is no X11 or Wayland display to open the window on (SDL fell back to its %s "
             "driver, which shows nothing)",
             driver);
-    // Where it can, the window surface is copied to X by shared memory; SDL's default
-    // would push it through an OpenGL texture, which costs several times the CPU and
-    // memory. The hint is read when the window surface is first fetched.
-    const bool plain = has_plain_framebuffer(driver);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plain ? "0" : "1");
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) die("cannot start SDL_image: %s", IMG_GetError());
     if (TTF_Init() != 0) die("cannot start SDL_ttf: %s", TTF_GetError());
     Result<Done> audio = probe_audio();
@@ -171,6 +158,7 @@ int main(int argc, char** argv)
     // The reminder file is read before the window exists: a refused file, like a refused
     // sound folder, then ends the start with no empty window behind the message.
     if (!entry_exists(reminder_file_name)) gameQuit();
+    now_doing(Activity::reading_reminder_file);
     // Read in pieces, never whole: the table made of it is what stays in memory.
     Result<FileSource> file = open_file_source(reminder_file_name, reminder_file_max_bytes);
     if (!file.ok) die("%s: cannot be read: %s", reminder_file_name, file.error.c_str());
@@ -181,6 +169,7 @@ int main(int argc, char** argv)
     release_free_memory();   // what the load used beside the table
     say(wake_sleep_line(loaded.value));
     say(format_line_table(loaded.value.lines));
+    now_doing(Activity::starting);
 
     // Created hidden so that it opens with its caption and icon already set.
     shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -189,12 +178,10 @@ int main(int argc, char** argv)
     SDL_SetWindowIcon(shown.window, icon);   // the window keeps its own copy
     SDL_FreeSurface(icon);
     SDL_ShowWindow(shown.window);
-    if (!window_surface(shown)) {
-        const char* why = SDL_GetError();
-        die("cannot draw in the window: %s", *why ? why : "SDL has no window surface for this display");
-    }
+    open_window_surface(shown, driver);
     prepare_images_for(shown.screen, media);
 
     lunedra = make_lunedra(std::move(loaded.value));
+    now_doing(Activity::running);
     mainloop();
 }

@@ -9,6 +9,7 @@
 #include "../../platform/errors.h"
 #include "../../platform/files.h"
 #include "../../platform/memory.h"
+#include "../../platform/out_of_memory.h"
 #include "../../platform/paths.h"
 #include "../logic/animation.h"
 
@@ -28,36 +29,50 @@ TTF_Font* open_font(const std::string& bytes, int size)
     return font;
 }
 
-// Larger images than this are refused before they are decoded: a picture that claims
-// 16000 x 16000 pixels would take 1 GB, and the window could not hold it as an icon.
-constexpr std::uint32_t max_image_side = 4096;
-
 std::uint32_t big_endian(const unsigned char* p)
 {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+// What all pictures decoded so far take, as 32-bit pixels.
+std::uint64_t decoded_bytes = 0;
+
 }  // namespace
 
 SDL_Surface* load_image(const std::string& relative_path)
 {
+    Doing doing(Activity::loading_pictures);
     SDL_RWops* rw = SDL_RWFromFile(resource_path(relative_path).c_str(), "rb");
     if (!rw) die("%s: cannot load: %s", relative_path.c_str(), SDL_GetError());
-    // A PNG file begins with its signature and its IHDR chunk: length, type, width, height.
+    // Only the header is trusted before anything is decoded: a PNG file begins with its
+    // signature and its IHDR chunk (length 13, type, width, height). Whatever else a file
+    // claims to be is never handed to a decoder, since other formats' decoders allocate
+    // what their headers claim before they notice that the data is missing.
     unsigned char head[24];
-    if (SDL_RWread(rw, head, 1, sizeof head) == sizeof head && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 &&
-        std::memcmp(head + 12, "IHDR", 4) == 0) {
-        const std::uint32_t w = big_endian(head + 16), h = big_endian(head + 20);
-        if (w > max_image_side || h > max_image_side) {
-            SDL_RWclose(rw);
-            die("%s: cannot load: the image is %lu x %lu pixels, more than %lu x %lu", relative_path.c_str(),
-                static_cast<unsigned long>(w), static_cast<unsigned long>(h),
-                static_cast<unsigned long>(max_image_side), static_cast<unsigned long>(max_image_side));
-        }
+    const bool png = SDL_RWread(rw, head, 1, sizeof head) == sizeof head &&
+                     std::memcmp(head, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) == 0;
+    if (!png) {
+        SDL_RWclose(rw);
+        die("%s: cannot load: not a PNG image", relative_path.c_str());
+    }
+    const std::uint32_t w = big_endian(head + 16), h = big_endian(head + 20);
+    if (w > max_image_side || h > max_image_side) {
+        SDL_RWclose(rw);
+        die("%s: cannot load: the image is %lu x %lu pixels, more than %lu x %lu", relative_path.c_str(),
+            static_cast<unsigned long>(w), static_cast<unsigned long>(h), static_cast<unsigned long>(max_image_side),
+            static_cast<unsigned long>(max_image_side));
+    }
+    const std::uint64_t bytes = std::uint64_t{w} * h * 4;
+    if (decoded_bytes + bytes > max_decoded_image_bytes) {
+        SDL_RWclose(rw);
+        die("%s: cannot load: the pictures would take more than %lu MiB", relative_path.c_str(),
+            static_cast<unsigned long>(max_decoded_image_bytes >> 20));
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);
-    SDL_Surface* image = IMG_Load_RW(rw, 1);
+    SDL_Surface* image = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
     if (!image) die("%s: cannot load: %s", relative_path.c_str(), IMG_GetError());
+    decoded_bytes += bytes;
     // Run-length encoded, the mostly transparent sprites take less memory and blit faster.
     SDL_SetSurfaceRLE(image, 1);
     return image;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "../logic/frame.h"
@@ -24,8 +25,15 @@ struct Media {
     struct FontSpread* spread = nullptr;   // made by draw_frame, closed by close_font_spread
 };
 
+// Every picture is a PNG file of at most this many pixels a side, and all of them
+// together, decoded, take at most max_decoded_image_bytes: each is checked against both
+// before it is decoded, so a picture whose header claims more costs nothing.
+constexpr std::uint32_t max_image_side = 1024;
+constexpr std::uint64_t max_decoded_image_bytes = std::uint64_t{64} << 20;
+
 // An image below the resource root, run-length encoded; a start-up failure if it
-// cannot be loaded.
+// cannot be loaded, is no PNG or is over the limits above. Every picture of the
+// program is loaded through here.
 SDL_Surface* load_image(const std::string& relative_path);
 
 // The character's sprites in their table's order, then the stop button's two images.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../platform/errors.h"
+#include "../../platform/out_of_memory.h"
 #include "../logic/damage.h"
 #include "../logic/layout.h"
 #include "draw.h"
@@ -29,6 +30,36 @@ void window_event(ShownWindow& w, const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MAXIMIZED: w.show_whole = true; break;
     default: break;
     }
+}
+
+namespace {
+
+// Drivers whose window surface SDL can copy to the display by itself (under X11 by shared
+// memory). Everywhere else, Wayland first of all, SDL has no plain framebuffer and the
+// window surface has to go through its accelerated path.
+bool has_plain_framebuffer(const char* driver)
+{
+    for (const char* name : {"x11", "windows", "offscreen", "dummy"})
+        if (SDL_strcasecmp(driver, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void open_window_surface(ShownWindow& w, const char* driver)
+{
+    // Where it can, the window surface is copied to the display plainly; SDL's default
+    // would push it through an OpenGL texture, which costs several times the CPU and
+    // memory (under X without a GPU, a software OpenGL with a thread for each core).
+    // SDL's plain path under X knows only the usual pixel layouts: on a screen of
+    // another depth (30 bits) it finds no format for the window, and only the
+    // accelerated path can draw there. The choice is the program's, whatever the
+    // environment says: SDL reads the hint once, when the surface is first fetched.
+    const bool plain = has_plain_framebuffer(driver) && SDL_GetWindowPixelFormat(w.window) != SDL_PIXELFORMAT_UNKNOWN;
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, plain ? "0" : "1", SDL_HINT_OVERRIDE);
+    if (window_surface(w)) return;
+    const char* why = SDL_GetError();
+    die("cannot draw in the window: %s", *why ? why : "SDL has no window surface for this display");
 }
 
 SDL_Surface* window_surface(ShownWindow& w)
@@ -122,6 +153,7 @@ void fill_beyond_frame(SDL_Surface* screen)
 
 void show_frame(ShownWindow& w, Media& media, const Frame& frame)
 {
+    Doing doing(Activity::drawing);
     if (!window_surface(w)) return;
     draw_frame(w.screen, media, frame);
     fill_beyond_frame(w.screen);

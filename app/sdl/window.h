@@ -26,6 +26,11 @@ struct ShownWindow {
 // anything that may have spoilt what the window shows makes the next frame go out whole.
 void window_event(ShownWindow& w, const SDL_WindowEvent& e);
 
+// The window surface for the first time, on the way that the display driver and the
+// window's pixel format allow; a start-up failure, with SDL's reason, where there is
+// none.
+void open_window_surface(ShownWindow& w, const char* driver);
+
 // The window surface, fetched again whenever SDL has replaced it (after a size change).
 // Nothing when SDL cannot give one; that pass then shows nothing.
 SDL_Surface* window_surface(ShownWindow& w);

@@ -366,6 +366,10 @@ def audio_output_arrives_and_leaves(ctx):
             run.wait_line("MP3go", timeout=20)
             check(h.poll(lambda: pulse.heard() > 2000, 5), "the chime never reached the sound server")
             wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+            # The loop stands while the chime plays: once the clock moves, it has ended
+            # (a server that leaves during a play is a case of its own).
+            before = cases_hostile.panel_pixels(run.screenshot())
+            check(h.poll(lambda: cases_hostile.panel_pixels(run.screenshot()) != before, 5), "the clock stood still")
             pulse.stop()
             run.hold_click_until(300, 25, "MP3go2")
             lost = h.poll(lambda: run.stderr_lines()[1:], 5)
@@ -1242,6 +1246,10 @@ def wayland_weston(ctx):
 # Options, one Lunedra per folder and desktop notices live in a file of their own.
 import instance_cases  # noqa: E402
 instance_cases.register(sys.modules[__name__])
+
+# Hostile pictures, sound servers, displays and memory.
+import cases_hostile  # noqa: E402
+cases_hostile.register(sys.modules[__name__])
 
 
 # ------------------------------------------------------------------ running

@@ -1,0 +1,66 @@
+#include "out_of_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "errors.h"
+
+namespace {
+
+std::atomic<Activity> current{Activity::starting};
+
+// Memory set aside at start and given back when an allocation fails, so that the one
+// line can still be formatted, translated and written. Large enough to be mapped by
+// itself, so that freeing it returns the address space even under a limit on it.
+constexpr std::size_t reserve_bytes = std::size_t{1} << 20;
+void* reserve = nullptr;
+
+[[noreturn]] void say_out_of_memory()
+{
+    std::free(reserve);
+    reserve = nullptr;
+    std::set_new_handler(nullptr);
+    switch (current.load()) {
+    case Activity::starting: die("out of memory while starting");
+    case Activity::loading_pictures: die("out of memory while loading the pictures");
+    case Activity::reading_reminder_file: die("out of memory while reading the reminder file");
+    case Activity::running: die("out of memory while running");
+    case Activity::drawing: die("out of memory while drawing the window");
+    case Activity::playing_sound: die("out of memory while playing a sound");
+    }
+    die("out of memory while running");
+}
+
+void on_failed_allocation() { say_out_of_memory(); }
+
+// An allocation failure thrown past a function that may not throw, or one that some
+// library threw by itself, ends here instead of in an abort.
+[[noreturn]] void on_terminate()
+{
+    if (std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            say_out_of_memory();
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void end_on_out_of_memory()
+{
+    reserve = std::malloc(reserve_bytes);
+    std::set_new_handler(on_failed_allocation);
+    std::set_terminate(on_terminate);
+}
+
+void now_doing(Activity activity) { current.store(activity); }
+
+Doing::Doing(Activity activity) : before_(current.exchange(activity)) {}
+
+Doing::~Doing() { current.store(before_); }

@@ -1,0 +1,32 @@
+// Memory running out is one line and status 1, wherever it happens: the line says what
+// the program was doing, so the user can tell a reminder file too large for the
+// machine from a picture or a sound.
+#pragma once
+
+enum class Activity {
+    starting,
+    loading_pictures,
+    reading_reminder_file,
+    running,
+    drawing,
+    playing_sound,
+};
+
+// From here on, an allocation that fails ends the process with "out of memory while
+// ..." for the activity at that moment, and status 1. Call it first in main.
+void end_on_out_of_memory();
+
+// What the process does from now on, for that line.
+void now_doing(Activity activity);
+
+// An activity for a scope, the one before it again afterwards.
+class Doing {
+public:
+    explicit Doing(Activity activity);
+    ~Doing();
+    Doing(const Doing&) = delete;
+    Doing& operator=(const Doing&) = delete;
+
+private:
+    Activity before_;
+};
