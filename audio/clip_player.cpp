@@ -36,6 +36,7 @@ void SDLCALL on_music_finished() { SDL_SemPost(music_ended); }
 using Clock = std::chrono::steady_clock;
 
 constexpr int probe_chunk_samples = 256;
+constexpr std::size_t session_stack_bytes = std::size_t{1} << 20;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -230,7 +231,9 @@ SessionEnd run_bounded(Session& s, std::FILE* clip, int chunk)
     s.output = failure("");
     s.bounded = true;
     s.deadline = Clock::now() + std::chrono::seconds(answer_seconds);
-    SDL_Thread* thread = SDL_CreateThread(run_session, "clip player", &s);
+    // A small stack: the decoding runs on SDL's own audio thread, and a process with
+    // little address space left can still make this one.
+    SDL_Thread* thread = SDL_CreateThreadWithStackSize(run_session, "clip player", session_stack_bytes, &s);
     if (!thread) {
         s.running = false;
         s.done = s.opened = true;

@@ -1,11 +1,13 @@
 #include "out_of_memory.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "errors.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void* reserve = nullptr;
     std::free(reserve);
     reserve = nullptr;
     std::set_new_handler(nullptr);
+    unquiet_stderr();   // a play may have silenced the audio libraries' chatter
     switch (current.load()) {
     case Activity::starting: die("out of memory while starting");
     case Activity::loading_pictures: die("out of memory while loading the pictures");
@@ -57,6 +60,11 @@ void end_on_out_of_memory()
     reserve = std::malloc(reserve_bytes);
     std::set_new_handler(on_failed_allocation);
     std::set_terminate(on_terminate);
+}
+
+void end_if_out_of_memory(const char* error)
+{
+    if (error && std::strcmp(error, "Out of memory") == 0) say_out_of_memory();
 }
 
 void now_doing(Activity activity) { current.store(activity); }

@@ -16,6 +16,10 @@ enum class Activity {
 // ..." for the activity at that moment, and status 1. Call it first in main.
 void end_on_out_of_memory();
 
+// A C library's failed allocation, told by SDL's error text for it ("Out of memory"),
+// ends the process the same way; any other error returns.
+void end_if_out_of_memory(const char* error);
+
 // What the process does from now on, for that line.
 void now_doing(Activity activity);
 

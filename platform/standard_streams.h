@@ -41,3 +41,7 @@ public:
 private:
     int saved_ = -1;
 };
+
+// Standard error back where it was, whatever QuietStderr lives on another thread: for the
+// line of a failure that ends the program there and then.
+void unquiet_stderr();

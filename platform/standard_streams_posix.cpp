@@ -1,5 +1,6 @@
 #include "standard_streams.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,20 +35,39 @@ void print_error_line(const std::string& line) { put_line(stderr, line); }
 // Started from the menu, the launcher shows what Lunedra wrote on standard error.
 void print_fatal_line(const std::string& line) { put_line(stderr, line); }
 
+namespace {
+
+// The real standard error while a QuietStderr lives, for unquiet_stderr().
+std::atomic<int> quieted{-1};
+
+}  // namespace
+
 QuietStderr::QuietStderr()
 {
     std::fflush(stderr);
     saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (saved_ >= 0 && null >= 0) {
+        dup2(null, STDERR_FILENO);
+        quieted.store(saved_);
+    }
     if (null >= 0) close(null);
 }
 
 void QuietStderr::restore()
 {
     if (saved_ < 0) return;
+    quieted.store(-1);
     std::fflush(stderr);
     dup2(saved_, STDERR_FILENO);
     close(saved_);
     saved_ = -1;
+}
+
+void unquiet_stderr()
+{
+    const int real = quieted.exchange(-1);
+    if (real < 0) return;
+    std::fflush(stderr);
+    dup2(real, STDERR_FILENO);
 }

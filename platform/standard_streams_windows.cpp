@@ -59,3 +59,4 @@ void print_fatal_line(const std::string& line)
 
 QuietStderr::QuietStderr() {}
 void QuietStderr::restore() {}
+void unquiet_stderr() {}

@@ -71,7 +71,10 @@ SDL_Surface* load_image(const std::string& relative_path)
     SDL_RWseek(rw, 0, RW_SEEK_SET);
     SDL_Surface* image = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
-    if (!image) die("%s: cannot load: %s", relative_path.c_str(), IMG_GetError());
+    if (!image) {
+        end_if_out_of_memory(IMG_GetError());
+        die("%s: cannot load: %s", relative_path.c_str(), IMG_GetError());
+    }
     decoded_bytes += bytes;
     // Run-length encoded, the mostly transparent sprites take less memory and blit faster.
     SDL_SetSurfaceRLE(image, 1);

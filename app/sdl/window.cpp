@@ -59,6 +59,7 @@ void open_window_surface(ShownWindow& w, const char* driver)
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, plain ? "0" : "1", SDL_HINT_OVERRIDE);
     if (window_surface(w)) return;
     const char* why = SDL_GetError();
+    end_if_out_of_memory(why);
     die("cannot draw in the window: %s", *why ? why : "SDL has no window surface for this display");
 }
 
