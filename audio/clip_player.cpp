@@ -212,7 +212,12 @@ int SDLCALL run_session(void* data)
     return 0;
 }
 
-enum class SessionEnd { finished, busy, no_answer };
+enum class SessionEnd {
+    finished,
+    busy,          // a session left behind still waits for its server
+    no_answer,     // the output did not open in time
+    lost_answer,   // it opened, then the server stopped answering
+};
 
 // Runs a session and waits for it as long as the server has to answer.
 SessionEnd run_bounded(Session& s, std::FILE* clip, int chunk)
@@ -251,7 +256,7 @@ SessionEnd run_bounded(Session& s, std::FILE* clip, int chunk)
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(s.deadline - Clock::now()).count();
         if (left <= 0) {
-            end = SessionEnd::no_answer;
+            end = s.opened ? SessionEnd::lost_answer : SessionEnd::no_answer;
             s.left_behind = true;
             break;
         }
@@ -326,17 +331,18 @@ PlayEnd play_clip(const std::string& path)
         missing_output_said = true;
         return PlayEnd::no_audio_output;
     }
+    // Left behind, the session is not asked anything more: it may still be writing.
+    if (end == SessionEnd::lost_answer || (s.output.ok && s.lost)) {
+        warn("%s: the audio output was lost while it played", path.c_str());
+        missing_output_said = true;
+        return PlayEnd::no_audio_output;
+    }
     if (!s.output.ok) {
         if (!missing_output_said) warn("no audio output (%s): %s was not played", s.output.error.c_str(), path.c_str());
         missing_output_said = true;
         return PlayEnd::no_audio_output;
     }
     missing_output_said = false;
-    if (s.lost) {
-        warn("%s: the audio output was lost while it played", path.c_str());
-        missing_output_said = true;
-        return PlayEnd::no_audio_output;
-    }
     if (!s.refusal.empty()) {
         warn("%s: cannot be played: %s", path.c_str(), s.refusal.c_str());
         return PlayEnd::clip_refused;

@@ -247,33 +247,50 @@ def start_dawnbell_on(ctx, run, pulse):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
 
 
-@case("sound_server/killed_while_dawnbell_plays")
-def sound_server_killed_while_dawnbell_plays(ctx):
+WAKEUP_SECONDS = 17.56   # dawnbell/wakeup.mp3 of the demo
+
+
+# Each row: how the sound server goes away while dawnbell plays, and by when dawnbell must
+# have ended after it: at once for a server that died; for one that answers nothing any
+# more, once the clip's time is up and the server has had its 2 s to answer.
+LOST_SERVERS = {
+    "killed": (signal.SIGKILL, lambda played: 2.0),
+    "stopped": (signal.SIGSTOP, lambda played: WAKEUP_SECONDS - played + 0.25 + 2.0 + 3.0),
+}
+
+
+@table("sound_server/lost_while_dawnbell_plays", LOST_SERVERS)
+def sound_server_lost_while_dawnbell_plays(ctx, row):
+    sig, bound = row
     with ctx.run() as run:
         pulse = h.PulseServer(run.workdir)
         proc = None
         try:
             pulse.start()
             proc = start_dawnbell_on(ctx, run, pulse)
+            started = time.monotonic()
             check(h.poll(lambda: pulse.heard() > 2000 or proc.poll() is not None, 10) and proc.poll() is None,
                   "the melody never reached the sound server: status %s, stderr %r" % (proc.poll(), run.stderr_lines()))
             time.sleep(0.3)
-            pulse.daemon.kill()
-            killed = time.monotonic()
+            os.kill(pulse.daemon.pid, sig)
+            gone = time.monotonic()
+            limit = bound(gone - started)
             try:
-                status = proc.wait(5)
+                status = proc.wait(limit + 5)
             except subprocess.TimeoutExpired:
-                raise h.CaseFailure("dawnbell still plays 5 s after its sound server was killed")
-            took = time.monotonic() - killed
-            print("dawnbell ended %.0f ms after the kill" % (took * 1000))
+                raise h.CaseFailure("dawnbell still plays %.0f s after its sound server went" % (limit + 5))
+            took = time.monotonic() - gone
+            print("dawnbell ended %.0f ms after the server went (bound %.0f ms)" % (took * 1000, limit * 1000))
             lines = run.stderr_lines()
             check(status == 2, "exit status %s, wanted 2 (no audio output); stderr %r" % (status, lines))
             check(lines == ["dawnbell/wakeup.mp3: the audio output was lost while it played"], "stderr %r" % lines)
-            check(took < 2, "dawnbell ended only %.1f s after the kill" % took)
+            check(took < limit, "dawnbell ended only %.1f s after the server went" % took)
         finally:
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 proc.wait()
+            if pulse.daemon is not None and pulse.daemon.poll() is None:
+                os.kill(pulse.daemon.pid, signal.SIGCONT)
             pulse.stop()
 
 
