@@ -347,3 +347,24 @@ def out_of_memory_million_rows(ctx):
         lines = run.stderr_lines()
         check(status == 1, "exit status %s, wanted 1; stderr %r" % (status, lines))
         check(lines == ["out of memory while reading the reminder file"], "stderr %r" % lines)
+
+
+@case("wayland/plain_surface_asked_by_environment")
+def wayland_plain_surface_asked_by_environment(ctx):
+    # Wayland has no plain framebuffer in SDL: the accelerated surface stays, whatever the
+    # environment asks for.
+    with ctx.run(screen="640x720x24") as run:
+        weston = C.Weston(run)
+        try:
+            run.start(C.DEMO_START, audio="dummy",
+                      env_extra={"SDL_VIDEODRIVER": "wayland", "WAYLAND_DISPLAY": weston.socket,
+                                 "XDG_RUNTIME_DIR": weston.runtime, "DISPLAY": None,
+                                 "SDL_FRAMEBUFFER_ACCELERATION": "0"})
+            run.wait_line("[15 rows x 7 columns]")
+            origin = h.poll(lambda: C.frame_origin(C.root_screenshot(run)), 10, interval=0.2)
+            check(origin, "no frame on weston's screen; stderr %r" % run.stderr_lines())
+            C.wait_running_panel(run, origin, grab=lambda: C.root_screenshot(run))
+            run.terminate()
+            check(run.wait_exit(10) == 0, "exit status %s" % run.proc.returncode)
+        finally:
+            weston.stop()
