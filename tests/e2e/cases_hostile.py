@@ -259,7 +259,8 @@ LOST_SERVERS = {
 }
 
 
-@table("sound_server/lost_while_dawnbell_plays", LOST_SERVERS)
+# Under alarm/: Lunedra ends every dawnbell it can see, so these share the alarm cases' lock.
+@table("alarm/dawnbell_loses_its_sound_server", LOST_SERVERS)
 def sound_server_lost_while_dawnbell_plays(ctx, row):
     sig, bound = row
     with ctx.run() as run:
