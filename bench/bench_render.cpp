@@ -56,10 +56,12 @@ struct CapturingWorld : FrameWorld {
     bool take_quit_event() override { return false; }
     MouseState mouse() override { return {}; }
     LocalTime local_time() override { return now; }
-    std::int64_t milliseconds() override { return ms; }
+    std::int64_t steady_milliseconds() override { return ms; }
     void say(const std::string&) override {}
+    void warn(const std::string&) override {}
     void kill_pid(const std::string&) override {}
     bool start_companion() override { return true; }
+    bool companion_running() override { return false; }
     void show(const Frame& frame) override { shown.push_back(frame); }
     void sound1() override {}
     void sound2() override {}

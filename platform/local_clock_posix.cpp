@@ -18,6 +18,19 @@ std::int64_t unix_milliseconds()
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+std::int64_t steady_milliseconds()
+{
+    // CLOCK_BOOTTIME counts a suspend too, CLOCK_MONOTONIC does not; either never goes back.
+#ifdef CLOCK_BOOTTIME
+    const clockid_t clock = CLOCK_BOOTTIME;
+#else
+    const clockid_t clock = CLOCK_MONOTONIC;
+#endif
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void sleep_seconds(double seconds)
 {
     if (seconds <= 0) return;

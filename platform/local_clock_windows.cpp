@@ -28,6 +28,13 @@ std::int64_t unix_milliseconds()
     return ticks / 10000 - 11644473600000LL;
 }
 
+std::int64_t steady_milliseconds()
+{
+    // Counts from the system's start, time asleep included, in the timer's 15.6 ms steps:
+    // fine enough for a cadence of 100 ms renders and 1 s ticks.
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 void sleep_seconds(double seconds)
 {
     if (seconds <= 0) return;

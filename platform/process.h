@@ -28,6 +28,10 @@ Result<int> start_program(const std::string& bare_name);
 // Waits for a child that was just ended by force; returns at once for any other process.
 void collect_child(int pid);
 
+// Whether a child started by start_program still runs. False once it has ended, even
+// before it is collected, and for any id that is not a child of this process.
+bool child_running(int pid);
+
 // How a child ended: by its own exit with a status, or by a signal.
 struct ChildEnd {
     int pid = 0;

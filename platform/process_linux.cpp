@@ -130,6 +130,15 @@ void collect_child(int pid)
     }
 }
 
+bool child_running(int pid)
+{
+    if (pid <= 0) return false;
+    // WNOWAIT: an ended child stays to be collected, with its status, by collect_ended_children.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
+
 std::vector<ChildEnd> collect_ended_children()
 {
     std::vector<ChildEnd> ended;

@@ -128,6 +128,13 @@ void collect_child(int pid)
         }
 }
 
+bool child_running(int pid)
+{
+    for (const auto& child : children)
+        if (child.pid == pid) return WaitForSingleObject(child.process, 0) == WAIT_TIMEOUT;
+    return false;
+}
+
 std::vector<ChildEnd> collect_ended_children()
 {
     std::vector<ChildEnd> ended;

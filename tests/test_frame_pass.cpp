@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
+#include "app/logic/clock_face.h"
 #include "app/logic/frame_pass.h"
 #include "app/logic/reminder_file.h"
 #include "board_fixture.h"
@@ -65,19 +68,44 @@ TEST(FramePass, MinuteEdgeForcesRenderAndTick)
     EXPECT_EQ(random.asked.size(), 2u);
 }
 
-TEST(FramePass, ClockSetBackWithinTheMinuteHoldsTheWindowStill)
+TEST(FramePass, StepsOfTheWallClockNeitherFreezeNorRaceTheWindow)
 {
-    Lunedra app = app_with({});
-    SimWorld w;
-    w.set_local(10, 0, 30);
-    ScriptedRandom random;
-    w.pass(app, random);
-    const std::size_t shown = w.shown.size();
-    w.now_ms -= 5000;   // the clock goes back five seconds, same minute
-    for (int i = 0; i < 90; ++i) w.pass(app, random);   // 4.5 s of passes
-    EXPECT_EQ(w.shown.size(), shown);
-    for (int i = 0; i < 20; ++i) w.pass(app, random);
-    EXPECT_GT(w.shown.size(), shown);
+    // The cadence runs on the steady clock: after a step of the wall clock, back or
+    // forward, within a minute or by a day, the window is drawn about ten times a second
+    // and ticks once a second, each frame with the time the wall clock reads.
+    struct Case { const char* name; std::int64_t step_ms; };
+    const Case cases[] = {{"back 30 s", -30'000}, {"back one day", -86'400'000}, {"forward 30 s", 30'000},
+                          {"back 3 s", -3'000}};
+    for (const Case& c : cases) {
+        Lunedra app = app_with({});
+        SimWorld w;
+        w.companion_starts = false;
+        w.set_local(10, 0, 40);
+        w.now_ms += 300;
+        ScriptedRandom random;
+        random.fallback = 15;
+        for (int i = 0; i < 20; ++i) w.pass(app, random);
+        w.now_ms += c.step_ms;
+        w.shown.clear();
+        random.asked.clear();
+        const std::int64_t step_at = w.steady_ms;
+        std::vector<std::int64_t> shown_at;
+        while (shown_at.empty() || w.steady_ms < shown_at.front() + 5000) {
+            const std::string want = clock_texts(w.local_time()).time;
+            const std::size_t before = w.shown.size();
+            w.pass(app, random);
+            if (w.shown.size() == before) continue;
+            shown_at.push_back(w.steady_ms);
+            EXPECT_EQ(w.shown.back().ops.at(6).text, want) << c.name;
+        }
+        EXPECT_LE(shown_at.front() - step_at, 100) << c.name << ": the first frame after the step";
+        for (std::size_t i = 1; i < shown_at.size(); ++i)
+            ASSERT_LE(shown_at[i] - shown_at[i - 1], 150) << c.name << ": a gap in the drawing";
+        EXPECT_GE(shown_at.size(), 45u) << c.name;
+        EXPECT_LE(shown_at.size(), 52u) << c.name;
+        EXPECT_GE(random.asked.size(), 5u) << c.name;
+        EXPECT_LE(random.asked.size(), 6u) << c.name;
+    }
 }
 
 TEST(FramePass, StartAtMidnightHasNoMinuteEdge)
@@ -314,4 +342,285 @@ TEST(FramePass, ShownFrameHoldsEverythingInDrawingOrder)
                                                 DrawOp::Text, DrawOp::Text, DrawOp::Image}));
     const DrawOp& outline = w.shown[0].ops[1];
     EXPECT_EQ((std::vector<int>{outline.x, outline.y, outline.w, outline.h}), (std::vector<int>{17, 478, 400, 120}));
+}
+
+namespace {
+
+int acknowledged(const Lunedra& app)
+{
+    int n = 0;
+    for (const Line& l : app.file.lines) n += l.区分2 != 0 && l.区分4 == 0;
+    return n;
+}
+
+std::vector<Reminder> one_line_cards(int n)
+{
+    std::vector<Reminder> r;
+    for (int i = 0; i < n; ++i) r.push_back({600, 30, 1});
+    return r;
+}
+
+}  // namespace
+
+TEST(FramePass, EveryTapIsSeenOnceWhereItWasMade)
+{
+    // Taps quicker than a pass: the button is up whenever a pass polls it, so only the
+    // queued press tells. Spaced by a number of passes: 2 is ten taps a second.
+    for (int spacing : {2, 3, 7, 30}) {
+        Lunedra app = app_with(one_line_cards(8));   // as many as the board holds
+        SimWorld w;
+        w.ack_seconds = 0;
+        w.set_local(10, 0, 30);
+        ScriptedRandom random;
+        w.pass(app, random);   // the cards appear
+        w.pointer = {200, 300, false};   // the pointer rests elsewhere
+        for (int tap = 0; tap < 10; ++tap) {
+            w.tap(380, 440);   // the stop button
+            w.pass(app, random);
+            for (int k = 1; k < spacing; ++k) w.pass(app, random);
+        }
+        EXPECT_EQ(count(w.said, "ボタン押された"), 10) << "spacing " << spacing;
+        for (int tap = 0; tap < 8; ++tap) {
+            w.tap(200, Pos_y_comment + 5);   // whatever card is on top
+            w.pass(app, random);
+            for (int k = 1; k < spacing; ++k) w.pass(app, random);
+        }
+        for (int k = 0; k < 4; ++k) w.pass(app, random);
+        EXPECT_EQ(acknowledged(app), 8) << "spacing " << spacing;
+        EXPECT_EQ(count(w.said, "MP3go2"), 8) << "spacing " << spacing;
+    }
+}
+
+TEST(FramePass, ASecondTapBeforeTheBoardTookTheFirstActsOnNothingThatMoved)
+{
+    Lunedra app = app_with({{600, 30, 1}, {600, 30, 1}});
+    SimWorld w;
+    w.ack_seconds = 0;
+    w.set_local(10, 0, 30);
+    w.now_ms += 10;
+    ScriptedRandom random;
+    w.pass(app, random);   // renders and chimes for the new cards
+    w.pass(app, random);   // renders after the chime; the next pass does not
+    w.tap(200, 20);        // on the first card
+    w.pass(app, random);
+    EXPECT_TRUE(app.latch.click_status);
+    w.tap(200, 20);        // again, before the board has taken the first tap
+    w.pass(app, random);
+    EXPECT_EQ(app.file.lines[0].区分4, 0);
+    for (int k = 0; k < 10; ++k) w.pass(app, random);
+    EXPECT_EQ(app.file.lines[1].区分4, 1);   // the card that moved up under it stays
+}
+
+TEST(FramePass, AHeldPressAcknowledgesOneCard)
+{
+    // Held on the top card of six: the card that moves up under the pointer stays until
+    // the button has come up and gone down again. With a sound device the acknowledge
+    // sound holds the loop; without one it returns at once.
+    struct Case { double ack_seconds; int held_ms; };
+    const Case cases[] = {{0, 300}, {0.63, 300}, {0, 1200}, {0.63, 1200}, {0, 5000}};
+    for (const Case& c : cases) {
+        Lunedra app = app_with(one_line_cards(6));
+        SimWorld w;
+        w.ack_seconds = c.ack_seconds;
+        w.set_local(10, 0, 30);
+        ScriptedRandom random;
+        w.pass(app, random);
+        w.pass(app, random);
+        const MouseState top{200, Pos_y_comment + 5, true};
+        for (int press = 1; press <= 2; ++press) {
+            w.tap(top.x, top.y);   // the press's own event, with the button still down
+            w.pointer = top;
+            const std::int64_t until = w.steady_ms + c.held_ms;
+            while (w.steady_ms < until) w.pass(app, random);
+            w.pointer.left = false;
+            for (int k = 0; k < 10; ++k) w.pass(app, random);
+            EXPECT_EQ(acknowledged(app), press) << c.ack_seconds << " s, " << c.held_ms << " ms";
+            EXPECT_EQ(count(w.said, "MP3go2"), press) << c.ack_seconds << " s, " << c.held_ms << " ms";
+        }
+    }
+}
+
+namespace {
+
+// Europe/Berlin in 2026: summer time from 29 March 01:00 UTC to 25 October 01:00 UTC.
+std::int64_t berlin(std::int64_t unix_s)
+{
+    const std::int64_t spring = SimWorld::unix_ms(2026, 3, 29, 1, 0, 0, 0) / 1000;
+    const std::int64_t autumn = SimWorld::unix_ms(2026, 10, 25, 1, 0, 0, 0) / 1000;
+    return unix_s >= spring && unix_s < autumn ? 7200 : 3600;
+}
+
+void run_for(SimWorld& w, Lunedra& app, RandomSource& random, double seconds)
+{
+    const std::int64_t until = w.steady_ms + static_cast<std::int64_t>(seconds * 1000);
+    while (w.steady_ms < until) w.pass(app, random);
+}
+
+// A pass at a local time; the wall clock is set there, the steady clock goes on.
+void set_wall(SimWorld& w, int h, int m, int s, int day = 18)
+{
+    w.set_local(h, m, s, day);
+    w.now_ms += 20;
+}
+
+struct WakeUpCase {
+    const char* name;
+    std::vector<Reminder> reminders;
+    std::function<void(SimWorld&, Lunedra&, RandomSource&)> story;   // what the clock and the user do
+    std::vector<std::string> starts;   // local times of the wake-up launches, "hh:mm:ss"
+    const char* warning;               // the start of the one warning, or none
+};
+
+std::string hms(const LocalTime& t)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+// Notes the local time of every start of the companion.
+struct AlarmWorld : SimWorld {
+    std::vector<std::string> starts;
+    bool start_companion() override
+    {
+        starts.push_back(hms(local_time()));
+        return SimWorld::start_companion();
+    }
+};
+
+}  // namespace
+
+TEST(FramePass, TheWakeUpMelodyRingsOnceADayWhateverTheClockDoes)
+{
+    // A wake-up time of 07:00 (02:30 on the daylight-saving nights).
+    const WakeUpCase cases[] = {
+        {"the minute edge", {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) { set_wall(w, 6, 59, 50); run_for(w, a, r, 80); },
+         {"07:00:00"}, nullptr},
+        {"started inside the minute", {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) { set_wall(w, 7, 0, 30); run_for(w, a, r, 60); },
+         {"07:00:30"}, nullptr},
+        {"started after the minute", {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) { set_wall(w, 7, 1, 0); run_for(w, a, r, 60); }, {},
+         nullptr},
+        {"the clock jumps over the minute",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 58, 30);
+             run_for(w, a, r, 5);
+             set_wall(w, 7, 3, 0);
+             run_for(w, a, r, 60);
+         },
+         {"07:03:00"}, nullptr},
+        {"a chime holds the loop through the minute",
+         {{419, 10, 1}},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             w.chime_seconds = 75;
+             set_wall(w, 6, 59, 50);
+             run_for(w, a, r, 120);
+         },
+         {"07:01:05"}, nullptr},
+        {"the clock jumps 61 minutes past it",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 58, 30);
+             run_for(w, a, r, 5);
+             set_wall(w, 8, 1, 0);
+             run_for(w, a, r, 60);
+         },
+         {}, "the wake-up time 07:00 passed while the clock jumped from 06:58 to 08:01: more than 60 minutes late"},
+        {"the computer sleeps until 60 minutes past it",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 30, 0);
+             run_for(w, a, r, 5);
+             w.advance(90 * 60 * 1000 - 5000);   // asleep: no passes, both clocks run
+             run_for(w, a, r, 5);
+         },
+         {"08:00:00"}, nullptr},
+        {"the computer sleeps all night",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 23, 0, 0, 17);
+             run_for(w, a, r, 5);
+             w.advance(10LL * 3600 * 1000);
+             run_for(w, a, r, 5);
+         },
+         {}, "the wake-up time 07:00 passed while Lunedra stood still or the computer slept, from "
+             "2026-12-17 23:00 to 09:00"},
+        {"the clock steps back across the minute while it rings",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 55);
+             run_for(w, a, r, 11);   // to 07:00:06
+             set_wall(w, 6, 59, 50);
+             run_for(w, a, r, 60);
+         },
+         {"07:00:00"}, nullptr},
+        {"the clock steps back across the minute after it rang",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 55);
+             run_for(w, a, r, 65);
+             w.companion_runs = false;   // the melody has ended
+             set_wall(w, 6, 58, 0);
+             run_for(w, a, r, 180);
+         },
+         {"07:00:00"}, nullptr},
+        {"the clock steps back a day after it rang",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 55, 18);
+             run_for(w, a, r, 60);
+             w.companion_runs = false;
+             set_wall(w, 7, 30, 0, 17);   // the same morning, a day earlier
+             run_for(w, a, r, 60);
+             w.advance(23LL * 3600 * 1000 + 25 * 60 * 1000);   // asleep until 06:56 on the 18th
+             run_for(w, a, r, 300);
+         },
+         {"07:00:00", "07:00:00"}, nullptr},
+        {"a melody of a day still playing at the next",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 55, 17);
+             run_for(w, a, r, 60);
+             w.advance(24LL * 3600 * 1000 - 120'000);
+             run_for(w, a, r, 120);
+         },
+         {"07:00:00"}, nullptr},
+        {"autumn: the repeated hour",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             w.zone = berlin;
+             w.now_ms = SimWorld::unix_ms(2026, 10, 25, 2, 25, 0, 7200);   // summer time
+             run_for(w, a, r, 10 * 60);
+             w.companion_runs = false;   // the melody has ended before the hour comes again
+             run_for(w, a, r, 2 * 3600);
+         },
+         {"02:30:00"}, nullptr},
+        {"spring: the missing hour",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             w.zone = berlin;
+             w.now_ms = SimWorld::unix_ms(2026, 3, 29, 1, 55, 0, 3600);   // winter time
+             run_for(w, a, r, 3600);
+         },
+         {"03:00:00"}, nullptr},
+    };
+    for (const WakeUpCase& c : cases) {
+        const bool dst_night = std::string(c.name).find("hour") != std::string::npos;
+        Lunedra app = app_with(c.reminders, dst_night ? 150 : 420);
+        AlarmWorld w;
+        w.keep_frames = false;
+        ScriptedRandom random;
+        c.story(w, app, random);
+        EXPECT_EQ(w.starts, c.starts) << c.name;
+        EXPECT_EQ(count(w.said, "MP3go2_起床"), static_cast<int>(c.starts.size())) << c.name;
+        if (c.warning) {
+            EXPECT_EQ(w.warned.size(), 1u) << c.name;
+            if (!w.warned.empty()) EXPECT_EQ(w.warned[0].rfind(c.warning, 0), 0u) << c.name << ": " << w.warned[0];
+        } else {
+            EXPECT_TRUE(w.warned.empty()) << c.name << ": " << ::testing::PrintToString(w.warned);
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // Seven simulated days of frame passes over a busy reminder file: windows across
-// midnight, an overflowing board, acknowledgements by clicks, and a daylight-saving
-// change of the local clock. Every render pass is checked against what a user expects.
+// midnight, an overflowing board, acknowledgements by taps and held presses (one card
+// each), and a daylight-saving change of the local clock. Every render pass is checked against what a user expects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,7 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
     std::set<int> acknowledged;              // groups the user has clicked away
     std::vector<int> previous_order;         // groups shown in the last render pass, top to bottom
     int pending_click_y = -1;                // a press that the next render pass will take
+    int hold_passes = 0, hold_y = 0;         // a press held on over further passes
     int renders = 0, clicks = 0, chimes = 0, pushed_off_seen = 0;
     const std::size_t capacity = app.board.order_list_now.capacity();
 
@@ -71,20 +72,27 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
     while (w.now_ms < end) {
         if (w.now_ms >= dst_at && w.utc_offset_s == 9 * 3600) w.utc_offset_s += 3600;
         w.events.clear();
-        // Now and then the user presses over a card for one pass: seldom enough that the
+        // Now and then the user taps a card, or holds the button on it for up to two
+        // seconds while the cards below move up under the pointer: seldom enough that the
         // board still overflows, since acknowledged cards make room.
-        if (!previous_order.empty() && pending_click_y < 0 && percent(rng) == 0) {
-            const DrawOp* card = nullptr;
+        if (hold_passes > 0) {
+            --hold_passes;
+            w.pointer = {250, hold_y, true};
+        } else if (!previous_order.empty() && pending_click_y < 0 && !app.latch.click_status && percent(rng) == 0) {
             std::vector<const DrawOp*> cards;
             for (const DrawOp& op : w.last_shown.ops)
                 if (op.kind == DrawOp::Card) cards.push_back(&op);
-            card = cards[std::uniform_int_distribution<std::size_t>(0, cards.size() - 1)(rng)];
-            w.pointer = {250, card->y + 5, true};
+            const DrawOp* card = cards[std::uniform_int_distribution<std::size_t>(0, cards.size() - 1)(rng)];
+            const int y = card->y + 5;
+            w.tap(250, y);
+            const bool held = percent(rng) % 2 == 0;
+            w.pointer = {250, held ? y : 0, held};
+            hold_passes = held ? std::uniform_int_distribution<int>(0, 40)(rng) : 0;
+            hold_y = y;
+            pending_click_y = y;   // the latch is free: the press is taken, once
         } else {
             w.pointer = {250, 0, false};
         }
-        // The pass latches a press only while the latch is free, with this pass's pointer.
-        if (!app.latch.click_status && w.pointer.left) pending_click_y = w.pointer.y;
         const LocalTime now = w.local_time();   // as the pass reads it, before its sleep and clips
         ASSERT_EQ(w.pass(app, random), PassEnd::Continue);
         if (std::find(w.events.begin(), w.events.end(), "show") == w.events.end()) continue;

@@ -21,6 +21,25 @@ void button1(Frame& frame, const MouseState& mouse, int x, int y, int w, int h, 
     }
 }
 
+// The board's latch. While it is free it follows the pointer and takes a press: one
+// from the event queue always (even if the button is up again), a held button only if
+// it came up since the board took the last press. A press while the latch is still
+// taken (a second one within a render pass) is let go: by the time the board could
+// take it, the cards it was aimed at have moved.
+void latch_click(Lunedra& app, const MouseState& polled)
+{
+    if (app.latch.click_status) return;
+    if (polled.pressed) {
+        app.latch.click_status = true;
+        app.latch.mouse_y = polled.press_y;
+        app.click_used = false;
+        return;
+    }
+    if (!polled.left) app.click_used = false;
+    app.latch.click_status = polled.left && !app.click_used;
+    app.latch.mouse_y = polled.y;
+}
+
 }  // namespace
 
 PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
@@ -36,7 +55,9 @@ PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
         return PassEnd::Quit;
     }
 
-    button1(frame, world.mouse(), Pos_x_soundstopB, Pos_y_soundstopB, button_soundstop_w, button_soundstop_h,
+    const MouseState polled = world.mouse();
+    const MouseState mouse = as_seen(polled);
+    button1(frame, mouse, Pos_x_soundstopB, Pos_y_soundstopB, button_soundstop_w, button_soundstop_h,
             button1_sound_stop_on, button1_sound_stop_off, [&] {
                 world.say("ボタン押された");
                 sound_stop_button1(app.stop);
@@ -44,35 +65,41 @@ PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
     if (serve_stop_latch(app.stop, app.alarm_flg)) world.kill_pid("dawnbell");
 
     const LocalTime now = world.local_time();
-    const std::int64_t milliseconds1 = world.milliseconds();
+    const std::int64_t steady = world.steady_milliseconds();
     const std::int64_t time_real = now.hour * 60 + now.minute;
     const std::int64_t time_real_s = now.hour * 3600 + now.minute * 60 + now.second;
 
-    if (!app.latch.click_status) {
-        const MouseState mouse = world.mouse();
-        app.latch.click_status = mouse.left;
-        app.latch.mouse_y = mouse.y;
-    }
+    latch_click(app, polled);
 
-    if (time_real != app.real_befor_time) {
+    const bool minute_edge = time_real != app.real_befor_time;
+    if (minute_edge) {
         // Set back so that the first pass of every minute renders and ticks.
         app.real_befor_time = time_real;
-        app.time_di_ms = milliseconds1 - 200;
-        app.time_di_ms2 = milliseconds1 - 1000;
-        if (app.file.wakeup_time == time_real) {
-            world.say("MP3go2_起床");
-            if (world.start_companion()) app.alarm_flg = 1;
+        app.time_di_ms = steady - 200;
+        app.time_di_ms2 = steady - 1000;
+    }
+    const WakeUpDecision wake = wake_up_step(app.wake, app.file.wakeup_time, now, steady, minute_edge);
+    if (wake.action == WakeUpAction::Launch && !world.companion_running()) {
+        world.say("MP3go2_起床");
+        if (world.start_companion()) {
+            app.alarm_flg = 1;
+            wake_up_started(app.wake, wake.day, steady);
         }
+    } else if (wake.action == WakeUpAction::Missed) {
+        world.warn(wake_up_missed_line(app.file.wakeup_time, wake, now));
     }
 
-    if (milliseconds1 - app.time_di_ms >= 100) {
-        app.time_di_ms = milliseconds1;
+    if (steady - app.time_di_ms >= 100) {
+        app.time_di_ms = steady;
         draw_clock(now, frame);
+        // The board takes a latched press once; the button has to come up before it
+        // latches again, so the card that moves up under a held press stays.
+        if (app.latch.click_status) app.click_used = true;
         const BoardRequests req = board_step(app.file.lines, app.board, time_real, time_real_s, app.latch, frame);
         if (req.chime) app.sound_flg1 = 1;
         if (req.acknowledge) app.sound_flg2 = 1;
-        if (milliseconds1 - app.time_di_ms2 >= 1000) {
-            app.time_di_ms2 = milliseconds1;
+        if (steady - app.time_di_ms2 >= 1000) {
+            app.time_di_ms2 = steady;
             app.animation_flg1 = animation_tick(
                 app.animation_flg1, is_awake(app.file.wakeup_time, app.file.sleep_time, time_real), random);
         }

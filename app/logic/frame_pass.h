@@ -15,12 +15,16 @@
 struct FrameWorld {
     virtual ~FrameWorld() = default;
     virtual bool take_quit_event() = 0;          // drain the event queue; true on a close request
-    virtual MouseState mouse() = 0;              // polled, not taken from events
-    virtual LocalTime local_time() = 0;
-    virtual std::int64_t milliseconds() = 0;     // Unix time in ms
-    virtual void say(const std::string& line) = 0;   // one line on standard output
+    // Polled, with the first left press that take_quit_event found in the queue.
+    virtual MouseState mouse() = 0;
+    virtual LocalTime local_time() = 0;          // the wall clock: what is shown, minutes, the board
+    // A clock that never goes back and is not set by anyone (milliseconds): the cadence.
+    virtual std::int64_t steady_milliseconds() = 0;
+    virtual void say(const std::string& line) = 0;    // one line on standard output
+    virtual void warn(const std::string& line) = 0;   // one line for the user, as warn() prints it
     virtual void kill_pid(const std::string& process_name) = 0;
     virtual bool start_companion() = 0;          // true when it started
+    virtual bool companion_running() = 0;        // one that this Lunedra started still runs
     virtual void show(const Frame& frame) = 0;
     virtual void sound1() = 0;                   // chime, played to its end
     virtual void sound2() = 0;                   // acknowledge sound, played to its end

@@ -4,10 +4,12 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../../audio/clip_player.h"
 #include "../../companion/exit_status.h"
@@ -64,12 +66,24 @@ std::string find_sound(const char* folder)
 }
 
 struct SdlWorld : FrameWorld {
+    // The first left press the last drain of the queue found, kept for the pass's
+    // polls: a tap goes down and up between two passes and leaves only its event.
+    bool pressed = false;
+    int press_x = 0, press_y = 0;
+    std::vector<int> companions;   // dawnbells this Lunedra started, until they end
+
     bool take_quit_event() override
     {
+        pressed = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) return true;
             if (e.type == SDL_WINDOWEVENT) window_event(shown, e.window);
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !pressed) {
+                pressed = true;
+                press_x = e.button.x;
+                press_y = e.button.y;
+            }
         }
         return false;
     }
@@ -78,17 +92,28 @@ struct SdlWorld : FrameWorld {
         MouseState m;
         const Uint32 buttons = SDL_GetMouseState(&m.x, &m.y);
         m.left = (buttons & SDL_BUTTON_LMASK) != 0;
+        m.pressed = pressed;
+        m.press_x = press_x;
+        m.press_y = press_y;
         return m;
     }
     LocalTime local_time() override { return read_local_time(); }
-    std::int64_t milliseconds() override { return unix_milliseconds(); }
+    std::int64_t steady_milliseconds() override { return ::steady_milliseconds(); }
     void say(const std::string& line) override { ::say(line); }
+    void warn(const std::string& line) override { ::warn("%s", line.c_str()); }
     void kill_pid(const std::string& process_name) override { ::kill_pid(process_name, ::say); }
     bool start_companion() override
     {
         Result<int> started = start_program(program_file_name("dawnbell"));
-        if (!started.ok) warn("%s", started.error.c_str());
+        if (!started.ok) warn(started.error);
+        else companions.push_back(started.value);
         return started.ok;
+    }
+    bool companion_running() override
+    {
+        companions.erase(std::remove_if(companions.begin(), companions.end(), [](int pid) { return !child_running(pid); }),
+                         companions.end());
+        return !companions.empty();
     }
     void show(const Frame& frame) override { show_frame(shown, media, frame); }
     void sound1() override { ::sound1(); }

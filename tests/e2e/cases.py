@@ -1251,6 +1251,10 @@ instance_cases.register(sys.modules[__name__])
 import cases_hostile  # noqa: E402
 cases_hostile.register(sys.modules[__name__])
 
+# Taps, held presses and a clock that jumps live in a file of their own.
+import press_and_clock_cases  # noqa: E402
+press_and_clock_cases.register(sys.modules[__name__])
+
 
 # ------------------------------------------------------------------ running
 

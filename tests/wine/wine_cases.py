@@ -38,6 +38,12 @@ SHARED_CASES = [
     "normal_start/close_request",
     "reminder_chime",
     "click_acknowledges",
+    "presses/taps/stop_button_0ms",
+    "presses/taps/stop_button_10ms",
+    "presses/taps/card_0ms",
+    "presses/taps/card_10ms",
+    "presses/held_on_the_top_card/300ms_sound_device",
+    "presses/held_on_the_top_card/300ms_no_sound_device",
     "clock_texts/afternoon",
     "first_sprite/daytime",
     # dawnbell.exe's exit code, read by Lunedra from the handle it keeps.
