@@ -618,7 +618,9 @@ TEST(FramePass, TheWakeUpMelodyRingsOnceADayWhateverTheClockDoes)
         EXPECT_EQ(count(w.said, "MP3go2_起床"), static_cast<int>(c.starts.size())) << c.name;
         if (c.warning) {
             EXPECT_EQ(w.warned.size(), 1u) << c.name;
-            if (!w.warned.empty()) EXPECT_EQ(w.warned[0].rfind(c.warning, 0), 0u) << c.name << ": " << w.warned[0];
+            if (!w.warned.empty()) {
+                EXPECT_EQ(w.warned[0].rfind(c.warning, 0), 0u) << c.name << ": " << w.warned[0];
+            }
         } else {
             EXPECT_TRUE(w.warned.empty()) << c.name << ": " << ::testing::PrintToString(w.warned);
         }
