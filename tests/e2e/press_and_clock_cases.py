@@ -149,3 +149,25 @@ def register(cases):
             # Closed, Lunedra ends and collects its dawnbell: none is left to later cases.
             run.request_close()
             check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
+
+    @case("clock/stepped_back_30s_keeps_drawing")
+    def clock_stepped_back(ctx):
+        # An NTP step back within the minute: the window shows the new time at once and
+        # goes on second by second, instead of standing still for 30 s.
+        with ctx.run() as run:
+            set_clock, env = jumping_clock(run, "2026-12-18 10:30:40")
+            run.start("2026-12-18 10:30:40", audio="dummy", env_extra=env)
+            run.find_window()
+            run.wait_line("[15 rows x 7 columns]")
+            time.sleep(1)
+            set_clock("2026-12-18 10:30:10")
+            stepped = time.monotonic()
+            candidates = ["10:30:%02d" % s for s in range(9, 20)]
+            references, shown = {}, []
+            while time.monotonic() < stepped + 4:
+                clock = cases.panel_matches(run, run.screenshot(), (0, 0), candidates, references)
+                if clock and clock not in shown:
+                    shown.append(clock)
+                time.sleep(0.2)
+            check(len(shown) >= 3 and shown == sorted(shown),
+                  "the panel after the step showed %r, wanted the time from 10:30:10 on, second by second" % shown)
