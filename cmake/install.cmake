@@ -65,7 +65,9 @@ if(LUNEDRA_DEBIAN)
       endif()
     endforeach()")
 endif()
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup DESTINATION bin)
+# The launcher learns its version here, from the one place the version is written.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/lunedra-setup ${CMAKE_BINARY_DIR}/lunedra-setup @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/lunedra-setup DESTINATION bin)
 
 # The bundle: every picture the build renders, in the layout the program asks for.
 install(DIRECTORY ${DEMO}/image DESTINATION ${LUNEDRA_BUNDLE} FILES_MATCHING PATTERN "*.png")
@@ -104,24 +106,26 @@ else()
 endif()
 # The page is written in UTF-8; installed, its Japanese is spelled as groff escapes, so
 # that it formats the same without preconv and whatever the reader's locale. The pages
-# of lunedra-setup and dawnbell point to it.
+# of lunedra-setup and dawnbell point to it, in each language: `.so` names the page
+# below the language's own folder, so man/ja/man1/dawnbell.1 leads to the Japanese one.
 find_program(PRECONV preconv REQUIRED)
 set(man ${CMAKE_BINARY_DIR}/man)
 set(man_pages ${man}/lunedra.1 ${man}/lunedra-setup.1 ${man}/dawnbell.1)
 # The Japanese page, for readers whose locale is Japanese (man looks in man/ja first).
-set(man_ja ${man}/ja/lunedra.1)
+set(man_ja ${man}/ja/lunedra.1 ${man}/ja/lunedra-setup.1 ${man}/ja/dawnbell.1)
 set(man_commands
   COMMAND ${CMAKE_COMMAND} -E make_directory ${man} ${man}/ja
   COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 > ${man}/lunedra.1
-  COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.ja.1 > ${man_ja}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1 ${man})
+  COMMAND ${PRECONV} -r -e UTF-8 ${CMAKE_SOURCE_DIR}/packaging/lunedra.ja.1 > ${man}/ja/lunedra.1
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1 ${man}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/lunedra-setup.1 ${CMAKE_SOURCE_DIR}/packaging/dawnbell.1 ${man}/ja)
 if(LUNEDRA_MAN_GZIP)
   find_program(GZIP_PROGRAM gzip REQUIRED)
   foreach(page ${man_pages} ${man_ja})
     list(APPEND man_commands COMMAND ${GZIP_PROGRAM} -9nf ${page})
   endforeach()
   list(TRANSFORM man_pages APPEND .gz)
-  set(man_ja ${man_ja}.gz)
+  list(TRANSFORM man_ja APPEND .gz)
 endif()
 add_custom_command(OUTPUT ${man_pages} ${man_ja} ${man_commands}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/lunedra.1 ${CMAKE_SOURCE_DIR}/packaging/lunedra.ja.1
@@ -150,9 +154,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # lunedra-setup speaks the user's language through gettext.sh, shows start-up failures
-# through notify-send and opens folders and files with xdg-open; it works, in English
-# and on standard error only, without them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gettext-base, libnotify-bin, xdg-utils")
+# through notify-send, opens folders and files with xdg-open, follows the saves of an
+# editor with inotifywait and finds a ringing dawnbell with pgrep; it works, in English,
+# on standard error only, by looking once a second and without the restart, without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gettext-base, inotify-tools, libnotify-bin, procps, xdg-utils")
 # CPack puts the summary above this and indents it as a control field wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Lunedra shows the date and time in a small fixed window, with a character

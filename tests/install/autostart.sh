@@ -51,6 +51,10 @@ for case in "${cases[@]}"; do
     [ "$(cat "$scratch/out")" = "autostart: $entry" ] || fail "$name: said $(cat "$scratch/out")"
     report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "$name: desktop-file-validate: $report"
     [ "$(sed -n 's/^Exec=//p' "$entry")" = "$want_exec" ] || fail "$name: Exec=$(sed -n 's/^Exec=//p' "$entry")"
+    # A session skips the entry once the package is gone, instead of failing at login.
+    want_try=lunedra-setup
+    [ "$on_path" = yes ] || want_try=$prefix/bin/lunedra-setup
+    grep -qxF "TryExec=$want_try" "$entry" || fail "$name: not TryExec=$want_try: $(grep TryExec "$entry")"
     [ "$(find "$config/autostart" -name '.lunedra*' | wc -l)" -eq 0 ] || fail "$name: left a temporary file"
     others "$config" | diff "$scratch/before" - || fail "$name: --autostart changed other files"
 

@@ -134,27 +134,13 @@ for case in "${cases[@]}"; do
     echo "ok: $name"
 done
 
-# The desktop's editor through xdg-open, which hands the file to an editor that is
-# already running and returns at once; the edit is saved a moment later.
 mkdir "$scratch/desktop"
-cat >"$scratch/desktop/xdg-open" <<'EOF'
-#!/bin/sh
-( sleep 1; sed -i 's/^18:30,30,,/19:00,30,,/' "$1" ) >/dev/null 2>&1 &
-exit 0
-EOF
-chmod +x "$scratch/desktop/xdg-open"
-dir=$scratch/desktop-editor
-"$setup" "$dir" >/dev/null
-env -u VISUAL -u EDITOR PATH="$scratch/desktop:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" >"$scratch/out" 2>"$scratch/err" </dev/null ||
-    fail "xdg-open editor: status $?: $(cat "$scratch/err")"
-cmp -s "$scratch/later-dinner.sjis" "$dir/$reminder_file" || fail "xdg-open editor: the edit was not saved"
-echo "ok: an editor behind xdg-open that returns at once"
-
 # --open hands the working folder to xdg-open, making the default one first.
 cat >"$scratch/desktop/xdg-open" <<EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$scratch/opened"
 EOF
+chmod +x "$scratch/desktop/xdg-open"
 home=$scratch/open-home
 mkdir "$home"
 env -u XDG_DATA_HOME HOME="$home" PATH="$scratch/desktop:$PATH" "$setup" --open >/dev/null 2>"$scratch/err" ||

@@ -58,13 +58,16 @@ for case in "${window_cases[@]}"; do
     if [ "${argv[0]}" = desktop-entry ]; then
         # As a launcher runs it: the words of Exec, looked up on PATH, in the user's home.
         read -ra argv <<<"$(sed -n 's/^Exec=//p' "$prefix/share/applications/lunedra.desktop")"
-        argv=(env -u XDG_DATA_HOME HOME="$home" PATH="$prefix/bin:$PATH" "${argv[@]}")
+        argv=(env -u XDG_DATA_HOME -u XDG_STATE_HOME HOME="$home" PATH="$prefix/bin:$PATH" "${argv[@]}")
     fi
     start "$folder" window "${argv[@]}"
     [ "$status" -eq 0 ] || fail "$name: status $status; stderr: $(cat "$scratch/err")"
     [ ! -s "$scratch/err" ] || fail "$name: stderr: $(cat "$scratch/err")"
-    grep -qx "起床時間： 420 睡眠時間： 1380" "$scratch/out" || fail "$name: the reminder file was not read: $(cat "$scratch/out")"
-    grep -qx "終了" "$scratch/out" || fail "$name: no 終了 on closing: $(cat "$scratch/out")"
+    out=$scratch/out
+    # From a menu, Lunedra's lines go to its log instead of the session's.
+    [ "$name" != "desktop entry" ] || out=$home/.local/state/lunedra/lunedra.log
+    grep -qx "起床時間： 420 睡眠時間： 1380" "$out" || fail "$name: the reminder file was not read: $(cat "$out")"
+    grep -qx "終了" "$out" || fail "$name: no 終了 on closing: $(cat "$out")"
     echo "ok: $name"
 done
 for entry in "${example_entries[@]}"; do

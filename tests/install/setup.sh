@@ -88,3 +88,11 @@ for case in "${refusals[@]}"; do
     grep -qF -- "$want" "$scratch/err" || fail "$name: stderr lacks \"$want\": $(cat "$scratch/err")"
     echo "ok: $name"
 done
+
+# --version prints the version of the build and starts nothing; with more it is refused.
+out=$("$prefix/bin/lunedra-setup" --version) || fail "--version: status $?"
+[ "$out" = "lunedra-setup $LUNEDRA_VERSION" ] || fail "--version said $out"
+status=0
+"$prefix/bin/lunedra-setup" --version extra >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "--version with an argument: status $status"
+echo "ok: --version"

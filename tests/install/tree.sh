@@ -20,7 +20,13 @@ while read -r _ _ path; do
     share/lunedra/examples/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/examples/} ;;
     share/lunedra/*) from=$LUNEDRA_BUILD/demo/${path#share/lunedra/} ;;
     share/man/man1/lunedra.1) continue ;; # re-encoded; compared as formatted below
-    bin/lunedra-setup | share/applications/* | share/man/man1/* | share/doc/lunedra/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
+    bin/lunedra-setup)
+        # The one change the install makes: the version, written in.
+        sed "s/@PROJECT_VERSION@/$LUNEDRA_VERSION/" "$LUNEDRA_SOURCE/packaging/lunedra-setup" >"$scratch/lunedra-setup"
+        from=$scratch/lunedra-setup
+        ;;
+    share/man/ja/man1/lunedra.1) continue ;;
+    share/applications/* | share/man/man1/* | share/man/ja/man1/* | share/doc/lunedra/*) from=$LUNEDRA_SOURCE/packaging/${path##*/} ;;
     share/icons/hicolor/scalable/apps/lunedra.svg) from=$LUNEDRA_SOURCE/assets/art/icon.svg ;;
     *) continue ;;
     esac
@@ -108,4 +114,14 @@ env -u LC_ALL LANG=ja_JP.UTF-8 MANPATH="$prefix/share/man" MANWIDTH=80 man luned
     fail "man lunedra under ja_JP.UTF-8: $(cat "$scratch/man.err")"
 grep -q "^名前$" "$scratch/man-ja.txt" || fail "ja_JP.UTF-8 does not get the Japanese page"
 grep -q "lunedra-setup --autostart" "$scratch/man-ja.txt" || fail "the Japanese page lacks --autostart"
+# Every name of the page leads a Japanese reader to it, and no line at any width begins
+# with the punctuation that Japanese never puts at the start of a line.
+for name in lunedra lunedra-setup dawnbell; do
+    for width in 60 65 72 78 80 100 120; do
+        env -u LC_ALL LANG=ja_JP.UTF-8 MANPATH="$prefix/share/man" MANWIDTH=$width man -P cat "$name" >"$scratch/man-ja.txt" 2>/dev/null ||
+            fail "man $name under ja_JP.UTF-8 at width $width failed"
+        grep -q "^名前$" "$scratch/man-ja.txt" || fail "man $name: ja_JP.UTF-8 does not get the Japanese page"
+        bad=$(grep -n '^ *[、。，）」]' "$scratch/man-ja.txt") && fail "man $name at width $width: lines begin with punctuation:"$'\n'"$bad"
+    done
+done
 echo "installed tree as expected: $(wc -l <"$scratch/actual") files"
