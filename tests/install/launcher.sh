@@ -37,6 +37,7 @@ empty=$scratch/no-reminders
 "$setup" "$empty" >/dev/null
 rm "$empty/$reminder_file"
 good=$scratch/good
+mkdir "$scratch/home"
 "$setup" "$good" >/dev/null
 
 # Starts the launcher in folder $1 as a menu does (standard error not a terminal, under
@@ -46,7 +47,7 @@ launch() {
     local folder=$1 expect=$2 pid wid
     rm -f "$log"
     start_xvfb
-    env PATH="$fakes:$PATH" SDL_AUDIODRIVER=dummy "$setup" --start "$folder" >"$scratch/out" 2>"$scratch/err" &
+    env -u XDG_STATE_HOME PATH="$fakes:$PATH" HOME="$scratch/home" SDL_AUDIODRIVER=dummy "$setup" --start "$folder" >"$scratch/out" 2>"$scratch/err" &
     pid=$!
     started+=("$pid")
     if [ "$expect" = window ]; then
@@ -98,6 +99,64 @@ for case in "${cases[@]}"; do
     fi
     echo "ok: $name"
 done
+
+# A Lunedra whose window had opened and that then ends abnormally has not failed to
+# start: the launcher says it ended unexpectedly, with the signal or the status.
+# name|how it ends|what the notification says
+ends=(
+    "killed|kill -KILL|Lunedra was ended by the signal KILL"
+    "crashed|kill -SEGV|Lunedra was ended by the signal SEGV"
+    "its X connection closed (xkill)|xkill -id|Lunedra ended with status 1"
+)
+notifiers notify-send
+for case in "${ends[@]}"; do
+    IFS='|' read -r name how want <<<"$case"
+    rm -f "$log"
+    start_xvfb
+    env -u XDG_STATE_HOME PATH="$fakes:$PATH" HOME="$scratch/home" SDL_AUDIODRIVER=dummy "$setup" --start "$good" >"$scratch/out" 2>"$scratch/err" &
+    pid=$!
+    started+=("$pid")
+    wid=$(wait_for_window "$pid") || fail "$name: no window; stderr: $(cat "$scratch/err")"
+    # The launcher counts the window as open a second or more after Lunedra's start
+    # lines; give it that and more.
+    sleep 3
+    case $how in
+    xkill*) $how "$wid" >/dev/null ;;
+    *) $how "$(xdotool getwindowpid "$wid")" ;;
+    esac
+    status=0
+    wait "$pid" || status=$?
+    forget "$pid"
+    stop "$xvfb_pid"
+    [ "$status" -ne 0 ] || fail "$name: the launcher ended with status 0"
+    [ "$(calls)" -eq 1 ] || fail "$name: not one notification: $(notified)"
+    args=$(notified)
+    grep -qxF "Lunedra ended unexpectedly" <<<"$args" || fail "$name: not \"ended unexpectedly\": $args"
+    grep -qF -- "$want" <<<"$args" || fail "$name: no \"$want\" in: $args"
+    grep -qF -- "Folder: $good" <<<"$args" || fail "$name: no folder in: $args"
+    echo "ok: $name after the window opened"
+done
+
+# A menu start's standard output goes to a small log below XDG_STATE_HOME, moved aside
+# once it has grown past its limit, and not to the session's log.
+state=$scratch/state
+mkdir -p "$state/lunedra"
+head -c 300000 /dev/zero | tr '\0' x >"$state/lunedra/lunedra.log"
+notifiers notify-send
+start_xvfb
+env PATH="$fakes:$PATH" XDG_STATE_HOME="$state" SDL_AUDIODRIVER=dummy "$setup" --start "$good" >"$scratch/out" 2>"$scratch/err" &
+pid=$!
+started+=("$pid")
+wid=$(wait_for_window "$pid") || fail "log: no window; stderr: $(cat "$scratch/err")"
+kill -TERM "$(xdotool getwindowpid "$wid")"
+wait "$pid" || fail "log: status $?"
+forget "$pid"
+stop "$xvfb_pid"
+[ ! -s "$scratch/out" ] || fail "log: Lunedra's lines went to the session: $(head -c 300 "$scratch/out")"
+grep -qx "起床時間： 420 睡眠時間： 1380" "$state/lunedra/lunedra.log" || fail "log: no start line in the log"
+[ "$(stat -c %s "$state/lunedra/lunedra.log")" -lt 262144 ] || fail "log: the log was not moved aside"
+[ "$(stat -c %s "$state/lunedra/lunedra.log.1")" -eq 300000 ] || fail "log: the older part was not kept as lunedra.log.1"
+echo "ok: a menu start writes its lines to a small log"
 
 # From a terminal the launcher becomes Lunedra: the line is on the terminal and no
 # notifier is asked.
