@@ -154,10 +154,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # lunedra-setup speaks the user's language through gettext.sh, shows start-up failures
-# through notify-send, opens folders and files with xdg-open, follows the saves of an
-# editor with inotifywait and finds a ringing dawnbell with pgrep; it works, in English,
-# on standard error only, by looking once a second and without the restart, without them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gettext-base, inotify-tools, libnotify-bin, procps, xdg-utils")
+# through notify-send, opens folders with xdg-open and the desktop's text editor with
+# gio, follows the saves of an editor with inotifywait and finds a ringing dawnbell with
+# pgrep; it works, in English, on standard error only, by looking once a second and
+# without the restart, without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gettext-base, inotify-tools, libglib2.0-bin, libnotify-bin, procps, xdg-utils")
 # CPack puts the summary above this and indents it as a control field wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Lunedra shows the date and time in a small fixed window, with a character

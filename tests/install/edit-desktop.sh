@@ -18,17 +18,26 @@ chmod 1777 "$scratch/tmp"
 log=$scratch/notified
 click=$scratch/finished
 
-# xdg-mime knows a default for plain text only when the case says so; xdg-open opens a
-# .txt with it and anything else (a .csv) through run-mailcap's viewer, as xdg-open does
-# on a session without a desktop environment.
+# xdg-mime knows a default for plain text only when the case says so, a desktop entry
+# in XDG_DATA_HOME; xdg-open opens a .txt with it and anything else (a .csv) through
+# run-mailcap's viewer, as xdg-open does on a session without a desktop environment
+# (where the real one even goes by the content, and takes a CSV file for text/csv).
 cat >"$fakes/xdg-mime" <<EOF
 #!/bin/sh
 [ "\$*" = "query default text/plain" ] && [ -e "$scratch/has-text-editor" ] && echo gui-editor.desktop
 exit 0
 EOF
+data=$scratch/data
+mkdir -p "$data/applications"
+cat >"$data/applications/gui-editor.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=GUI editor
+Exec="$fakes/gui-editor" %f
+MimeType=text/plain;
+EOF
 cat >"$fakes/xdg-open" <<EOF
 #!/bin/sh
-printf '%s\n' "\$1" >>"$scratch/opened"
 case \$1 in
 *.txt) [ -e "$scratch/has-text-editor" ] && exec "$fakes/gui-editor" "\$1" ;;
 esac
@@ -45,6 +54,7 @@ EOF
 cat >"$fakes/gui-editor" <<EOF
 #!/bin/bash
 copy=\$1
+printf '%s\n' "\$1" >>"$scratch/opened"
 (
     # The user saves once the editor is open, by which time the launcher asks.
     for ((t = 0; t < 300; t++)); do
@@ -105,11 +115,11 @@ for case in "${cases[@]}"; do
     printf '%s\n' "${saves//§/$'\n'}" >"$scratch/saves"
     status=0
     # As the menu's action runs it: no terminal anywhere, no editor variables.
-    timeout 120 env -u VISUAL -u EDITOR PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
+    timeout 120 env -u VISUAL -u EDITOR XDG_DATA_HOME="$data" PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
         >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
     [ "$status" -eq "$want_status" ] || fail "$name: status $status, not $want_status: $(cat "$scratch/err")"
     [ ! -e "$scratch/viewed" ] || fail "$name: the copy went to a viewer: $(cat "$scratch/viewed")"
-    [[ "$(cat "$scratch/opened")" == *.txt ]] || fail "$name: xdg-open was given $(cat "$scratch/opened"), not a .txt"
+    [[ "$(cat "$scratch/opened")" == *.txt ]] || fail "$name: the editor was given $(cat "$scratch/opened"), not a .txt"
     [ "$(grep -c '^saved: ' "$scratch/out")" -eq "$want_saved" ] || fail "$name: not $want_saved saves written back: $(cat "$scratch/out")"
     sed "$held" "$demo_utf8" | iconv -f UTF-8 -t SHIFT_JIS | cmp -s - "$dir/$reminder_file" ||
         fail "$name: the reminder file does not hold the accepted saves"
@@ -136,7 +146,7 @@ for how in menu terminal-less-editor; do
     envs=(-u VISUAL -u EDITOR)
     # $EDITOR is a terminal editor: without a terminal it is no editor either.
     [ "$how" = menu ] || envs=(-u VISUAL EDITOR=vi)
-    timeout 20 env "${envs[@]}" PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
+    timeout 20 env "${envs[@]}" XDG_DATA_HOME="$data" PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
         >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
     [ "$status" -eq 1 ] || fail "no editor ($how): status $status: $(cat "$scratch/err")"
     grep -q "^lunedra-setup: no editor for plain text: " "$scratch/err" || fail "no editor ($how): stderr: $(cat "$scratch/err")"
@@ -149,14 +159,15 @@ done
 echo "ok: no editor for plain text is said at once"
 
 # Told of an editor that cannot be started (the default for plain text is there, but
-# the desktop fails to open it), the user hears that at once too.
+# its program is not), the user hears that at once too.
 touch "$scratch/has-text-editor"
+sed -i "s|^Exec=.*|Exec=$fakes/missing-editor %f|" "$data/applications/gui-editor.desktop"
 cat >"$fakes/gui-editor" <<'EOF'
 #!/bin/sh
 exit 4
 EOF
 status=0
-timeout 20 env -u VISUAL -u EDITOR PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
+timeout 20 env -u VISUAL -u EDITOR XDG_DATA_HOME="$data" PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
     >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
 [ "$status" -eq 1 ] || fail "editor not started: status $status"
 grep -qx "lunedra-setup: the desktop could not open an editor for plain text" "$scratch/err" || fail "editor not started: $(cat "$scratch/err")"

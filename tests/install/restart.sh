@@ -129,7 +129,8 @@ for case in "${cases[@]}"; do
         victim=$!
         started+=("$victim")
         echo "$victim" >"$dir/.lunedra.lock"
-        flock "$dir/.lunedra.lock" sleep 300 &
+        # The lock's holder is the sleep itself, so that ending it ends all it started.
+        (flock 9 && exec sleep 300) 9<"$dir/.lunedra.lock" &
         holder=$!
         started+=("$holder")
         for ((i = 0; i < 100; i++)); do
