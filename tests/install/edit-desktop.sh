@@ -59,6 +59,7 @@ printf '%s\n' "\$1" >>"$scratch/opened"
     # The user saves once the editor is open, by which time the launcher asks.
     for ((t = 0; t < 300; t++)); do
         grep -qF Finished "$log" 2>/dev/null && break
+        [ ! -e "$scratch/asked on the terminal" ] || break
         sleep 0.1
     done
     i=0
@@ -134,6 +135,48 @@ for case in "${cases[@]}"; do
     [ -z "$leftovers" ] || fail "$name: left $leftovers"
     echo "ok: $name"
 done
+
+# From a terminal the question is asked there: the user presses Enter once done.
+dir=$scratch/terminal
+"$setup" "$dir" >/dev/null
+rm -f "$log" "$click" "$scratch/asked on the terminal" "$scratch/out" "$scratch/err"
+touch "$scratch/out" "$scratch/err"
+printf '%s\n' "$later_dinner" "$earlier_bed" >"$scratch/saves"
+# On a pseudo-terminal: seen the question, the editor may save; once it has saved all,
+# Enter. The launcher's lines go to the files the editor watches as well.
+python3 - "$scratch" "$fakes/gui-editor" "$setup" "$dir" <<'PY' || fail "terminal: $(cat "$scratch/err")"
+import os, pty, select, sys, time
+scratch, editor, setup, folder = sys.argv[1:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ.update(VISUAL=editor, TMPDIR=scratch + "/tmp")
+    os.execvp("sh", ["sh", "-c", '"$0" --edit "$1" | tee -a "$2/out"', setup, folder, scratch])
+seen, asked, answered = b"", False, False
+deadline = time.time() + 120
+while time.time() < deadline:
+    if select.select([fd], [], [], 0.1)[0]:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    if not asked and "Say here when you have finished editing".encode() in seen:
+        open(scratch + "/asked on the terminal", "w").close()
+        asked = True
+    if asked and not answered and os.path.exists(scratch + "/finished"):
+        os.write(fd, b"\n")
+        answered = True
+_, status = os.waitpid(pid, 0)
+open(scratch + "/err", "wb").write(seen)
+sys.exit(0 if asked and answered and os.waitstatus_to_exitcode(status) == 0 else 1)
+PY
+[ "$(grep -c '^saved: ' "$scratch/out")" -eq 2 ] || fail "terminal: not 2 saves written back: $(cat "$scratch/out")"
+sed "$later_dinner;$earlier_bed" "$demo_utf8" | iconv -f UTF-8 -t SHIFT_JIS | cmp -s - "$dir/$reminder_file" ||
+    fail "terminal: the reminder file does not hold both saves"
+! grep -qF Finished "$log" 2>/dev/null || fail "terminal: the desktop was asked instead: $(notified)"
+echo "ok: asked on the terminal"
 
 # No editor for plain text: the user hears it at once, from the menu on the desktop as
 # well, and nothing is opened or viewed; the file stays as it was.

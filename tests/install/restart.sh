@@ -34,10 +34,17 @@ static void put(const char* line) {
 }
 static void on_term(int sig) {
     (void)sig;
-    int ringing = bell > 0 && waitpid(bell, NULL, WNOHANG) == 0;
+    int ringing = bell > 0 && kill(bell, 0) == 0;
     put(ringing ? "close while ringing" : "close");
+    /* Closing ends the melody, and waits for it: a child left behind would outlive the
+       test as a process named dawnbell, which every Lunedra of the test run would see. */
+    if (ringing) {
+        kill(bell, SIGKILL);
+        waitpid(bell, NULL, 0);
+    }
     _exit(0);
 }
+static void on_child(int sig) { (void)sig; }
 int main(void) {
     log_path = getenv("FAKE_EVENTS");
     int fd = open(".lunedra.lock", O_RDWR | O_CREAT, 0644);
@@ -46,13 +53,13 @@ int main(void) {
     int n = snprintf(text, sizeof text, "%d\n", (int)getpid());
     if (ftruncate(fd, 0) != 0 || write(fd, text, (size_t)n) != n) return 1;
     signal(SIGTERM, on_term);
-    signal(SIGCHLD, SIG_IGN);   /* reaped at once, as Lunedra reaps its dawnbell */
     char line[256] = "start ";
     FILE* sum = popen("cksum < ./リマインダーテキスト.csv", "r");
     if (!sum || !fgets(line + 6, sizeof line - 6, sum)) return 1;
     pclose(sum);
     line[strcspn(line, "\n")] = 0;
     put(line);
+    signal(SIGCHLD, on_child);
     printf("起床時間： 420 睡眠時間： 1380\n");
     fflush(stdout);
     FILE* ring = fopen("ring", "r");
@@ -65,8 +72,15 @@ int main(void) {
             _exit(127);
         }
     }
-    if (ring) fclose(ring);
-    for (;;) pause();
+    if (ring) {
+        fclose(ring);
+        unlink("ring");   /* the melody of one morning: the Lunedra started again does not ring */
+    }
+    /* Reaps the melody when it ends, as Lunedra does, so that no dead dawnbell lingers. */
+    for (;;) {
+        pause();
+        if (bell > 0 && waitpid(bell, NULL, WNOHANG) == bell) bell = 0;
+    }
 }
 EOF
 cc -O1 -o "$scratch/fake-lunedra" "$scratch/fake.c" || fail "the stand-in does not build"
