@@ -57,7 +57,7 @@ void BM_board_step(benchmark::State& state)
     std::int64_t s = noon * 60 + 1;
     for (auto _ : state) {
         frame.ops.clear();
-        board_step(lines, board, noon, s, latch, frame);
+        board_step(lines, board, 0, noon, s, latch, frame);
         benchmark::DoNotOptimize(frame.ops.data());
         s = s == noon * 60 + 59 ? noon * 60 + 1 : s + 1;
     }
@@ -74,12 +74,15 @@ void BM_board_step_new_minute(benchmark::State& state)
     Board board = make_board(lines);
     ClickLatch latch;
     Frame frame;
-    std::int64_t m = 0;
+    std::int64_t m = 0, day = 0;
     for (auto _ : state) {
         frame.ops.clear();
-        board_step(lines, board, m, m * 60, latch, frame);
+        board_step(lines, board, day, m, m * 60, latch, frame);
         benchmark::DoNotOptimize(frame.ops.data());
-        m = (m + 1) % 1440;
+        if (++m == 1440) {
+            m = 0;
+            ++day;
+        }
     }
 }
 
@@ -90,7 +93,7 @@ void BM_oracle_board_step(benchmark::State& state)
     std::int64_t s = noon * 60 + 1;
     for (auto _ : state) {
         bool click = false;
-        OracleOutcome out = oracle_board_step(lines, board, noon, s, click, 0);
+        OracleOutcome out = oracle_board_step(lines, board, 0, noon, s, click, 0);
         benchmark::DoNotOptimize(out.texts.data());
         s = s == noon * 60 + 59 ? noon * 60 + 1 : s + 1;
     }

@@ -103,8 +103,11 @@ void check_board(const ReminderFile& file, std::size_t seed)
     // A click lands on an edge of a card of the previous step, just inside or just
     // outside, where an off-by-one in the hit test shows.
     std::vector<std::pair<int, int>> cards;   // (top, height)
+    std::int64_t day = 20000, last_second = -1;   // an earlier second is on the next day
     for (std::size_t k = 0; k < steps.size(); ++k) {
         Step st = steps[k];
+        if (st.s < last_second) ++day;
+        last_second = st.s;
         if (st.click && !cards.empty()) {
             const auto [top, height] = cards[(seed + k) % cards.size()];
             const int edges[4] = {top - 1, top, top + height, top + height + 1};
@@ -112,7 +115,7 @@ void check_board(const ReminderFile& file, std::size_t seed)
         }
         ClickLatch latch{st.click, st.mouse_y};
         Frame frame;
-        const BoardRequests req = board_step(lines, board, st.m, st.s, latch, frame);
+        const BoardRequests req = board_step(lines, board, day, st.m, st.s, latch, frame);
         CHECK(!latch.click_status);
         cards.clear();
         for (const DrawOp& op : frame.ops)
@@ -134,7 +137,7 @@ void check_board(const ReminderFile& file, std::size_t seed)
 
         if (!compare) continue;
         bool oracle_click = st.click;
-        const OracleOutcome want = oracle_board_step(oracle_lines, oracle, st.m, st.s, oracle_click, st.mouse_y);
+        const OracleOutcome want = oracle_board_step(oracle_lines, oracle, day, st.m, st.s, oracle_click, st.mouse_y);
         CHECK(req.chime == want.sound_flg1, req.chime, want.sound_flg1);
         CHECK(req.acknowledge == want.sound_flg2, req.acknowledge, want.sound_flg2);
         std::size_t card = 0, text = 0;

@@ -18,6 +18,8 @@ inline bool oracle_fits(int lines, int groups)
 
 struct OracleBoard {
     std::vector<int> order_list, order_list_now, order_list_old;   // N slots each
+    bool started = false;
+    std::int64_t reached = 0;   // local seconds up to which reminders were re-armed
     explicit OracleBoard(int n) : order_list(n, n), order_list_now(n, n), order_list_old(n, n) {}
 };
 
@@ -31,8 +33,33 @@ struct OracleOutcome {
     std::vector<std::pair<int, int>> texts;   // (line, y) in drawing order
 };
 
-inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_t m, std::int64_t s,
-                                       bool& click_status, int mouse_y)
+// The re-arm by crossing: a reminder's start second recurs daily at its time of day, and
+// it is re-armed when the local time (day × 86400 + s) passed one since the time reached.
+// A step back re-arms nothing; to an earlier date it starts again from there.
+inline void oracle_rearm(LineTable& t, OracleBoard& b, std::int64_t day, std::int64_t s)
+{
+    const std::int64_t now = day * 86400 + s;
+    if (!b.started) {
+        b.started = true;
+        b.reached = now;
+        return;
+    }
+    if (now <= b.reached) {
+        const std::int64_t reached_day = b.reached >= 0 ? b.reached / 86400 : -((-b.reached + 86399) / 86400);
+        if (day < reached_day) b.reached = now;
+        return;
+    }
+    for (Line& l : t) {
+        const std::int64_t start = ((l.時間 * 60) % 86400 + 86400) % 86400;
+        // The first second after the time reached that is this reminder's start second.
+        const std::int64_t first = b.reached + 1 + (((start - (b.reached + 1)) % 86400) + 86400) % 86400;
+        if (first <= now) l.区分4 = 1;
+    }
+    b.reached = now;
+}
+
+inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_t day, std::int64_t m,
+                                       std::int64_t s, bool& click_status, int mouse_y)
 {
     OracleOutcome out;
     const int N = static_cast<int>(t.size());
@@ -41,8 +68,7 @@ inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_
     for (const Line& l : t) ++lines_of[l.区分1];
     auto too_long = [&](const Line& l) { return !oracle_fits(lines_of[l.区分1], 1); };
     for (auto& l : t) l.区分3 = 0;
-    for (auto& l : t)
-        if (s == l.時間 * 60) l.区分4 = 1;
+    oracle_rearm(t, b, day, s);
     for (;;) {
         int count = 0, groups = 0, prev = -1;
         for (int i = 0; i < N; ++i) {

@@ -72,7 +72,7 @@ TEST_F(Canvas, CardsCoverTheirRowsAndLeaveNineBetween)
     Board board = make_board(lines);
     ClickLatch latch;
     Frame frame = background();
-    board_step(lines, board, 600, 600 * 60 + 5, latch, frame);
+    board_step(lines, board, 0, 600, 600 * 60 + 5, latch, frame);
     draw_frame(screen, media, frame);
     // First card: texts at 13 and 37, rows 10..68. Second: text at 81, rows 78..112.
     for (int y = 0; y < 130; ++y) {
@@ -181,7 +181,7 @@ TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit
         Frame frame = background();
         draw_clock(t, frame);
         frame.ops.erase(frame.ops.begin() + 4);   // the 70 px time: a size of its own, not spread here
-        board_step(lines, board, 425, 425 * 60 + second, latch, frame);
+        board_step(lines, board, 0, 425, 425 * 60 + second, latch, frame);
         draw_frame(screen, media, frame);
 
         SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, backcolor.r, backcolor.g, backcolor.b));

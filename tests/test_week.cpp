@@ -65,6 +65,7 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
     std::vector<int> previous_order;         // groups shown in the last render pass, top to bottom
     int pending_click_y = -1;                // a press that the next render pass will take
     int hold_passes = 0, hold_y = 0;         // a press held on over further passes
+    std::int64_t last_render_second = -1;    // local time of the last render pass, in seconds
     int renders = 0, clicks = 0, chimes = 0, pushed_off_seen = 0;
     const std::size_t capacity = app.board.order_list_now.capacity();
 
@@ -94,12 +95,13 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
             w.pointer = {250, 0, false};
         }
         const LocalTime now = w.local_time();   // as the pass reads it, before its sleep and clips
+        const std::int64_t local_second = w.now_ms / 1000 + w.utc_offset_s;
         ASSERT_EQ(w.pass(app, random), PassEnd::Continue);
         if (std::find(w.events.begin(), w.events.end(), "show") == w.events.end()) continue;
 
         // A render pass: what the board shows now.
         ++renders;
-        const std::int64_t m = now.hour * 60 + now.minute, s = m * 60 + now.second;
+        const std::int64_t m = now.hour * 60 + now.minute;
         std::vector<int> order;
         for (const DrawOp& op : w.last_shown.ops)
             if (op.kind == DrawOp::Text && op.x == Pos_x_comment) {
@@ -107,9 +109,12 @@ TEST(Week, EveryRenderPassShowsWhatTheUserExpects)
                 if (g >= 0 && (order.empty() || order.back() != g)) order.push_back(g);
             }
 
-        // Re-armed at the start second: an acknowledged reminder may show again.
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (s == groups[g].time * 60) acknowledged.erase(static_cast<int>(g));
+        // Re-armed when the local clock passed its start second since the last render
+        // pass: an acknowledged reminder may show again. The clock only goes forward here.
+        for (std::int64_t t = last_render_second + 1; last_render_second >= 0 && t <= local_second; ++t)
+            for (std::size_t g = 0; g < groups.size(); ++g)
+                if (t % 86400 == ((groups[g].time * 60) % 86400 + 86400) % 86400) acknowledged.erase(static_cast<int>(g));
+        last_render_second = local_second;
 
         // The fit rule: acknowledged groups are not drawn and take no room; of the others
         // in their window, what is pushed off is the front, and no more than needed.

@@ -95,7 +95,8 @@ PassEnd frame_pass(Lunedra& app, FrameWorld& world, RandomSource& random)
         // The board takes a latched press once; the button has to come up before it
         // latches again, so the card that moves up under a held press stays.
         if (app.latch.click_status) app.click_used = true;
-        const BoardRequests req = board_step(app.file.lines, app.board, time_real, time_real_s, app.latch, frame);
+        const BoardRequests req = board_step(app.file.lines, app.board, day_number(now.year, now.month, now.day),
+                                             time_real, time_real_s, app.latch, frame);
         if (req.chime) app.sound_flg1 = 1;
         if (req.acknowledge) app.sound_flg2 = 1;
         if (steady - app.time_di_ms2 >= 1000) {
