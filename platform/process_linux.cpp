@@ -46,6 +46,24 @@ bool is_executable_file(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// A process that has ended but that its parent has not collected yet (a zombie, for
+// instance an orphan whose new parent is slow to collect it) runs no more: ending it would
+// only print a "killed" line for nothing.
+bool has_ended(const std::string& dir)
+{
+    std::ifstream stat_file(dir + "/stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) return true;   // gone while we looked
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+    const char state = stat[name_end + 2];
+    return state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
 std::vector<ProcessInfo> list_own_processes()
 {
     std::vector<ProcessInfo> out;
@@ -59,7 +77,7 @@ std::vector<ProcessInfo> list_own_processes()
         if (*e->d_name == '\0' || *end != '\0' || pid <= 0 || pid == self) continue;
         const std::string dir = std::string("/proc/") + e->d_name;
         struct stat st {};
-        if (stat(dir.c_str(), &st) != 0 || st.st_uid != me) continue;
+        if (stat(dir.c_str(), &st) != 0 || st.st_uid != me || has_ended(dir)) continue;
         std::string exe = read_link(dir + "/exe");
         // A deleted executable reads as "path (deleted)"; the name is still its file name.
         const std::string deleted = " (deleted)";

@@ -74,6 +74,21 @@ TEST(Processes, KillPidEndsEveryMatchAndOnlyMatches)
     }
 }
 
+TEST(Processes, AProcessThatEndedButIsNotCollectedIsNotEndedAgain)
+{
+    const std::string token = "bellwren" + std::to_string(getpid());
+    TempDir dir;
+    const int pid = start_named(dir.path, token);
+    wait_until_exec(pid, token);
+    kill(pid, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);   // ended, left uncollected
+    std::vector<std::string> said;
+    kill_pid(token, [&](const std::string& line) { said.push_back(line); });
+    EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
+    waitpid(pid, nullptr, 0);
+}
+
 TEST(Processes, KillPidWithoutMatchPrintsNothingAndNeverEndsItself)
 {
     std::vector<std::string> said;
