@@ -99,15 +99,24 @@ later_dinner='s/^18:30,30,,/19:00,30,,/'
 earlier_bed='s/^22:30,30,,/22:00,30,,/'
 heart='s/明日の準備/明日の準備 ♡/'
 unheart='s/明日の準備 ♡/明日の準備/'
-# name|the saves, § between them|status|saved: lines|the edits the file then holds|the edits kept beside it
+# inotifywait that cannot watch, as when the user's inotify watches are used up: the
+# launcher looks once a second instead.
+mkdir "$scratch/no-inotify"
+printf '#!/bin/sh\necho >>"%s"\necho "Failed to watch: No space left on device" >&2\nexit 1\n' "$scratch/inotify-calls" \
+    >"$scratch/no-inotify/inotifywait"
+chmod +x "$scratch/no-inotify/inotifywait"
+# name|the saves, § between them|status|saved: lines|the edits the file then holds|the edits kept beside it|inotify
 cases=(
-    "two saves in a row|$later_dinner§$earlier_bed|0|2|$later_dinner;$earlier_bed|"
-    "a refused save between two accepted|$later_dinner§$heart§mv:$unheart;$earlier_bed|0|2|$later_dinner;$earlier_bed|$later_dinner;$heart"
-    "a save by rename|mv:$later_dinner|0|1|$later_dinner|"
-    "the last save refused|$later_dinner§$heart|1|1|$later_dinner|$later_dinner;$heart"
+    "two saves in a row|$later_dinner§$earlier_bed|0|2|$later_dinner;$earlier_bed||yes"
+    "a refused save between two accepted|$later_dinner§$heart§mv:$unheart;$earlier_bed|0|2|$later_dinner;$earlier_bed|$later_dinner;$heart|yes"
+    "a save by rename|mv:$later_dinner|0|1|$later_dinner||yes"
+    "the last save refused|$later_dinner§$heart|1|1|$later_dinner|$later_dinner;$heart|yes"
+    "two saves, inotify unusable|$later_dinner§$earlier_bed|0|2|$later_dinner;$earlier_bed||no"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r name saves want_status want_saved held kept <<<"$case"
+    IFS='|' read -r name saves want_status want_saved held kept inotify <<<"$case"
+    path=$fakes:$PATH
+    [ "$inotify" = yes ] || path=$scratch/no-inotify:$path
     dir="$scratch/$name"
     "$setup" "$dir" >/dev/null
     rm -f "$scratch/opened" "$scratch/viewed" "$log" "$click" "$scratch/out" "$scratch/err" "$scratch/has-text-editor"
@@ -116,10 +125,13 @@ for case in "${cases[@]}"; do
     printf '%s\n' "${saves//§/$'\n'}" >"$scratch/saves"
     status=0
     # As the menu's action runs it: no terminal anywhere, no editor variables.
-    timeout 120 env -u VISUAL -u EDITOR XDG_DATA_HOME="$data" PATH="$fakes:$PATH" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
+    timeout 120 env -u VISUAL -u EDITOR XDG_DATA_HOME="$data" PATH="$path" TMPDIR="$scratch/tmp" "$setup" --edit "$dir" \
         >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
     [ "$status" -eq "$want_status" ] || fail "$name: status $status, not $want_status: $(cat "$scratch/err")"
     [ ! -e "$scratch/viewed" ] || fail "$name: the copy went to a viewer: $(cat "$scratch/viewed")"
+    # Once inotifywait has failed, it is not asked again (and again, at full speed).
+    [ "$inotify" = yes ] || [ "$(wc -l <"$scratch/inotify-calls")" -eq 1 ] ||
+        fail "$name: inotifywait was run $(wc -l <"$scratch/inotify-calls") times"
     [[ "$(cat "$scratch/opened")" == *.txt ]] || fail "$name: the editor was given $(cat "$scratch/opened"), not a .txt"
     [ "$(grep -c '^saved: ' "$scratch/out")" -eq "$want_saved" ] || fail "$name: not $want_saved saves written back: $(cat "$scratch/out")"
     sed "$held" "$demo_utf8" | iconv -f UTF-8 -t SHIFT_JIS | cmp -s - "$dir/$reminder_file" ||
