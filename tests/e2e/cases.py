@@ -333,6 +333,29 @@ def message_too_long_for_the_board(ctx):
                                      "at most: it is left off the board"], "stderr: %r" % run.stderr_lines())
 
 
+@case("card_back_after_a_suspend")
+def card_back_after_a_suspend(ctx):
+    # A card acknowledged in the morning; then the clock jumps to the next morning, past
+    # the card's start second, as after a suspend: the card is back, with its chime.
+    with ctx.run() as run:
+        clock = os.path.join(run.workdir, "faketime.rc")
+        with open(clock, "w") as f:
+            f.write("@2026-12-18 07:05:00\n")
+        run.write_reminders(reminders("4:00,0,起床,朝", "7:00,120,,お茶を淹れる"))
+        run.start("2026-12-18 07:05:00", audio="dummy",
+                  env_extra={"FAKETIME": None, "FAKETIME_TIMESTAMP_FILE": clock, "FAKETIME_NO_CACHE": "1"})
+        run.find_window()
+        first = run.wait_line("MP3go")
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+        run.click(300, FIRST_TEXT_Y + 5)
+        run.wait_line("MP3go2", after=first + 1)
+        wait_board(run, [])
+        with open(clock, "w") as f:
+            f.write("@2026-12-19 07:30:00\n")
+        run.wait_line("MP3go", after=first + 1)
+        wait_board(run, [card(FIRST_TEXT_Y, "お茶を淹れる")])
+
+
 @case("no_audio_output")
 def no_audio_output(ctx):
     # No sound device: one warning at start, then a clock and board that stay silent.
