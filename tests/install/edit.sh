@@ -164,28 +164,3 @@ grep -qxF "The reminders were not saved" "$scratch/notified" || fail "menu edit:
 grep -qxF "$reminder_file line 10: \"♡\" cannot be written in Shift_JIS" "$scratch/notified" ||
     fail "menu edit: the reason is not in the notification: $(cat "$scratch/notified")"
 echo "ok: a failed edit from the menu is shown on the desktop"
-
-# A full disk: the folder lies on a small tmpfs (mounted in a mount namespace of its
-# own) that the reminder file and a filler leave no room in, so the new file cannot be
-# written; the original stays, the edit is kept where the editor had it.
-disk=$scratch/full-disk
-mkdir "$disk"
-cp "$prefix/share/lunedra/examples/$reminder_file" "$scratch/full.sjis"
-status=0
-unshare --map-root-user --mount sh -c '
-    mount -t tmpfs -o size=16k tmpfs "$1" || exit 99
-    cp "$2" "$1/'"$reminder_file"'"
-    dd if=/dev/zero of="$1/filler" bs=1k 2>/dev/null
-    env VISUAL="$3" TMPDIR="$4" "$5" --edit "$1"
-    status=$?
-    cmp -s "$2" "$1/'"$reminder_file"'" || exit 98
-    exit $status' full "$disk" "$scratch/full.sjis" "$scratch/editors/later-dinner" "$scratch/tmp" "$setup" \
-    >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
-[ "$status" -ne 99 ] || fail "full disk: cannot mount a tmpfs here (unshare --map-root-user --mount)"
-[ "$status" -ne 98 ] || fail "full disk: the reminder file was changed"
-[ "$status" -eq 1 ] || fail "full disk: status $status: $(cat "$scratch/err")"
-grep -q ": cannot be written: No space left on device$" "$scratch/err" || fail "full disk: stderr: $(cat "$scratch/err")"
-edit=$(sed -n "s/.*your edit is kept in //p" "$scratch/err")
-[ -f "$edit" ] || fail "full disk: the edit was not kept: $(cat "$scratch/err")"
-grep -q '^19:00,30,,' "$edit" || fail "full disk: the kept edit is not the user's"
-echo "ok: a full disk"

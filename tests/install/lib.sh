@@ -16,6 +16,12 @@ fail() {
     exit 1
 }
 
+# What this machine cannot offer (CTest counts status 77 as skipped, with this line).
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
 # Ends a process started here: SIGTERM first, so that Xvfb removes its lock file and
 # Lunedra closes its window, and SIGKILL when it has not gone after a while.
 stop() {
