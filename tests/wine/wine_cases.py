@@ -602,8 +602,8 @@ def main(argv):
     # clock (the programs' clocks are faked in their own processes), and ends it.
     subprocess.run([WINESERVER, "-k"], env=env, capture_output=True, timeout=30)
     subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=30)
-    if not os.path.isfile(os.path.join(WineRun.prefix, "system.reg")):
-        subprocess.run([WINE, "wineboot", "-i"], env=env, capture_output=True, timeout=180)
+    # The build made the prefix; this makes it only when it has gone since.
+    subprocess.run([os.path.join(here, "wine-run"), "--make-prefix", WineRun.prefix], check=True, timeout=600)
     # The server goes on in the background: it must not hold a pipe of ours open.
     subprocess.run([WINESERVER, "-p30"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     try:
