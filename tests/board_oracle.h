@@ -64,8 +64,12 @@ inline OracleOutcome oracle_board_step(LineTable& t, OracleBoard& b, std::int64_
     OracleOutcome out;
     const int N = static_cast<int>(t.size());
     // Lines per reminder, to tell the reminders too long for an empty board.
-    std::vector<int> lines_of(N + 1, 0);
-    for (const Line& l : t) ++lines_of[l.区分1];
+    // (By the reminder's index, which may pass N: a reminder left out still takes one.)
+    std::vector<int> lines_of;
+    for (const Line& l : t) {
+        if (l.区分1 >= static_cast<int>(lines_of.size())) lines_of.resize(l.区分1 + 1, 0);
+        ++lines_of[l.区分1];
+    }
     auto too_long = [&](const Line& l) { return !oracle_fits(lines_of[l.区分1], 1); };
     for (auto& l : t) l.区分3 = 0;
     oracle_rearm(t, b, day, s);
