@@ -32,23 +32,8 @@ GROUP_GAP = 20
 STOP_BUTTON = (396, 444)    # the middle of the stop button
 SPRITE = (10, 10, 150, 200)
 
-CASES = {}
-
-
-def case(name):
-    def register(fn):
-        CASES[name] = fn
-        return fn
-    return register
-
-
-def table(prefix, rows):
-    """Registers one case per row of a table, each its own CTest test."""
-    def register(fn):
-        for row_name, row in rows.items():
-            CASES["%s/%s" % (prefix, row_name)] = (lambda ctx, row=row: fn(ctx, row))
-        return fn
-    return register
+CASES = h.Cases()
+case, table = CASES.case, CASES.table
 
 
 def reminders(*rows):

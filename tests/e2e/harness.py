@@ -17,7 +17,10 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402  the project's one way to start an X server
+# The project's one way each to start an X server, a sound server, and Lunedra on a demo copy.
+import demo  # noqa: E402
+import pulse  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 # python3-xlib is imported where it is used, so that listing the cases needs nothing
 # beyond the standard library.
@@ -25,7 +28,6 @@ from xvfb import start_xvfb, stop_xvfb  # noqa: E402  the project's one way to s
 # The version comes from the build (CTest sets LUNEDRA_VERSION from project()).
 CAPTION = "Lunedra_v" + os.environ.get("LUNEDRA_VERSION", "")
 REMINDER_FILE = "リマインダーテキスト.csv"
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 # ImageMagick by full path: another `convert`/`import` may come first on PATH.
 IMPORT = "/usr/bin/import"
 CONVERT = "/usr/bin/convert"
@@ -40,6 +42,25 @@ AUDIO_FRAME_BYTES = 4
 
 class CaseFailure(AssertionError):
     pass
+
+
+class Cases(dict):
+    """The cases of a suite by name, each its own CTest test; `case` and `table` are the
+    decorators that register them."""
+
+    def case(self, name):
+        def register(fn):
+            self[name] = fn
+            return fn
+        return register
+
+    def table(self, prefix, rows):
+        """Registers one case per row of a table, named prefix/row."""
+        def register(fn):
+            for row_name, row in rows.items():
+                self["%s/%s" % (prefix, row_name)] = (lambda ctx, row=row: fn(ctx, row))
+            return fn
+        return register
 
 
 def check(condition, message):
@@ -300,41 +321,24 @@ def _kill(pid, sig=signal.SIGKILL):
 
 # ---------------------------------------------------------------- a sound server
 
-class PulseServer:
-    """A private PulseAudio daemon with a null sink, reached only through its own socket
-    (PULSE_SERVER), and what reaches the sink recorded from its monitor."""
+class PulseServer(pulse.PulseServer):
+    """The private PulseAudio daemon (scripts/lib/pulse.py), with what reaches its sink
+    recorded from the start."""
 
     def __init__(self, workdir):
-        self.runtime = os.path.join(workdir, "pulse")
-        os.makedirs(self.runtime, exist_ok=True)
-        self.server = "unix:" + os.path.join(self.runtime, "native")
+        super().__init__(workdir, sink="e2e")
         self.recording = os.path.join(workdir, "monitor.raw")
-        self.daemon = self.recorder = None
 
     def start(self):
-        env = dict(os.environ, HOME=self.runtime, XDG_RUNTIME_DIR=self.runtime)
-        self.daemon = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--log-target=file:" + os.path.join(self.runtime, "log"), "-L", "module-null-sink sink_name=e2e",
-             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.server[len("unix:"):]],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        up = poll(lambda: subprocess.run(["pactl", "-s", self.server, "info"], capture_output=True,
-                                         timeout=10).returncode == 0, 10, interval=0.1)
-        check(up, "PulseAudio did not start (see %s/log)" % self.runtime)
-        self.recorder = subprocess.Popen(
-            ["parec", "-s", self.server, "-d", "e2e.monitor", "--raw", "--format=s16le", "--rate=%d" % AUDIO_RATE,
-             "--channels=2", "--latency-msec=20"],
-            stdin=subprocess.DEVNULL, stdout=open(self.recording, "wb"), stderr=subprocess.DEVNULL)
+        try:
+            super().start()
+        except RuntimeError as e:
+            raise CaseFailure(str(e))
+        self.record(open(self.recording, "wb"), rate=AUDIO_RATE)
 
     def heard(self):
         """The loudest sample that reached the sink so far."""
         return peak(audio_frames(self.recording)) if os.path.exists(self.recording) else 0
-
-    def stop(self):
-        for p in (self.recorder, self.daemon):
-            if p is not None and p.poll() is None:
-                p.kill()
-                p.wait(5)
 
 
 # ---------------------------------------------------------------- the X server
@@ -371,8 +375,7 @@ class Run:
     def __init__(self, bin_dir, demo_dir, helper=None, screen="434x614x24"):
         self.bin_dir, self.helper = bin_dir, helper
         self.workdir = tempfile.mkdtemp(prefix="lunedra-e2e-")
-        self.dir = os.path.join(self.workdir, "demo")
-        shutil.copytree(demo_dir, self.dir, symlinks=True)
+        self.dir = demo.copy_demo(demo_dir, self.workdir)
         self.audio_file = os.path.join(self.workdir, "audio.raw")
         self.capture = None
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
@@ -454,19 +457,7 @@ class Run:
         """Starts Lunedra in the demo copy with the clock at fake_time ("YYYY-MM-DD hh:mm:ss");
         the clock runs on from there unless frozen. env_extra adds to the environment (None
         removes a name); shell is a bash command line that runs Lunedra as "$0"."""
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.workdir,
-            "DISPLAY": self.xvfb.name,
-            "TZ": "UTC",
-            "LANG": "C.UTF-8",
-            "LD_PRELOAD": FAKETIME_LIB,
-            # An absolute time without "@" stands still; with "@" it runs on from there.
-            "FAKETIME": fake_time if frozen else "@" + fake_time,
-            # Only the wall clock is faked: SDL's own timers stay on the real monotonic clock.
-            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-            "SDL_AUDIODRIVER": audio,
-        }
+        env = demo.lunedra_env(self.xvfb.name, self.workdir, fake_time, frozen, audio)
         if audio == "disk":
             fifo = os.path.join(self.workdir, "audio.fifo")
             self.capture = AudioCapture(fifo, self.audio_file)
@@ -476,15 +467,12 @@ class Run:
                 env.pop(name, None)
             else:
                 env[name] = value
-        argv = [os.path.join(self.bin_dir, "lunedra")]
-        if shell is not None:
-            argv = ["/bin/bash", "-c", shell] + argv
+        wrapper = ["/bin/bash", "-c", shell] if shell is not None else []
         # Files, not pipes: the program never blocks on a full pipe, and a case reads
         # what it printed so far at any moment.
         out, err = open(self.stdout_path, "wb"), open(self.stderr_path, "wb")
         self.outputs += [out, err]
-        self.proc = subprocess.Popen(argv, cwd=self.dir, env=env,
-                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self.proc = demo.start(self.bin_dir, self.dir, env, wrapper, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
 

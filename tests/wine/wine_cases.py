@@ -50,22 +50,8 @@ SHARED_CASES = [
     "alarm/silent_alarm_is_reported/no_audio_output",
     "alarm/silent_alarm_is_reported/clip_refused",
 ]
-CASES = {name: e2e.CASES[name] for name in SHARED_CASES}
-
-
-def case(name):
-    def register(fn):
-        CASES[name] = fn
-        return fn
-    return register
-
-
-def table(prefix, rows):
-    def register(fn):
-        for row_name, row in rows.items():
-            CASES["%s/%s" % (prefix, row_name)] = (lambda ctx, row=row: fn(ctx, row))
-        return fn
-    return register
+CASES = h.Cases({name: e2e.CASES[name] for name in SHARED_CASES})
+case, table = CASES.case, CASES.table
 
 
 def wine_processes(exe_name, prefix):
