@@ -70,7 +70,12 @@ def main(argv):
         return 2
     proc, name = start_xvfb(size)
     try:
-        return subprocess.call(args, env=dict(os.environ, DISPLAY=name))
+        command = subprocess.Popen(args, env=dict(os.environ, DISPLAY=name))
+        try:
+            return command.wait()
+        except KeyboardInterrupt:
+            # Ctrl-C reached the command as well (the same process group): it ends on its own.
+            return command.wait()
     finally:
         stop_xvfb(proc)
 
