@@ -51,7 +51,7 @@ function(lunedra_windows_programs)
   # The zip and the installer (packaging/windows/make-packages).
   add_custom_target(windows_packages
     COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-packages ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-            ${LUNEDRA_WINDOWS_PREFIX} VERBATIM)
+            ${LUNEDRA_WINDOWS_PREFIX} ${CMAKE_STRIP} VERBATIM)
   add_dependencies(windows_packages lunedra dawnbell demo windows_dlls)
 endfunction()
 
