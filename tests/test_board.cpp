@@ -499,3 +499,45 @@ TEST(BoardInTheFrameLoop, TheClockSetBackADayDoesNotBringBackWhatWasAcknowledged
     EXPECT_FALSE(m.card_shown());
     EXPECT_EQ(m.chimes(), 1);   // the 06:59 one only
 }
+
+TEST(BoardInTheFrameLoop, TheRepeatedHourOfAnAutumnNightDoesNotBringBackACard)
+{
+    // A 02:30 card acknowledged at 02:35; at 03:00 the clock falls back to 02:00, and
+    // the hour from 02:00 to 03:00 comes again. The card stays away until the next night.
+    ReminderFile file;
+    file.wakeup_time = 420;
+    file.sleep_time = 1380;
+    file.lines = table_of({{150, 60, 1}});
+    Lunedra app = make_lunedra(std::move(file));
+    SimWorld w;
+    w.keep_frames = false;
+    w.companion_starts = false;
+    EngineRandom random{3};
+    auto run_until_local = [&](int h, int m) {
+        while (w.local_time().hour != h || w.local_time().minute != m) w.pass(app, random);
+        w.pass(app, random);
+    };
+    auto shown = [&] {
+        for (const DrawOp& op : w.last_shown.ops)
+            if (op.kind == DrawOp::Card) return true;
+        return false;
+    };
+    w.set_local(2, 35, 0, 18);
+    w.pass(app, random);
+    ASSERT_TRUE(shown());
+    w.pointer = {250, 20, true};
+    w.pass(app, random);
+    w.pointer = {250, 20, false};
+    run_until_local(2, 59);
+    EXPECT_FALSE(shown());
+    run_until_local(3, 0);
+    w.utc_offset_s -= 3600;   // 03:00 becomes 02:00
+    w.events.clear();
+    run_until_local(2, 45);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(std::count(w.events.begin(), w.events.end(), "sound1"), 0);
+    w.set_local(2, 29, 59, 19);
+    run_until_local(2, 30);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(std::count(w.events.begin(), w.events.end(), "sound1"), 1);
+}
