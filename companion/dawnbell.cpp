@@ -7,6 +7,7 @@
 #include "../platform/command_line.h"
 #include "../platform/errors.h"
 #include "../platform/messages.h"
+#include "../platform/notices.h"
 #include "../platform/out_of_memory.h"
 #include "../platform/process.h"
 #include "../platform/standard_streams.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     end_with_parent();
     start_messages();
     take_command_line(Program::dawnbell, LUNEDRA_VERSION, argc, argv);
+    start_desktop_notices(NoticeSender::dawnbell);
     // SIGTERM and SIGINT end the process at once, wherever it is: SDL's own handler
     // would only queue a quit event, which nothing here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "messages.h"
+#include "notices.h"
 #include "standard_streams.h"
 #include "vformat.h"
 
@@ -44,6 +45,7 @@ void warn(const char* format, ...)
     const std::string line = error_line(format, ap);
     va_end(ap);
     print_error_line(line);
+    notify_desktop(format, line);
 }
 
 std::string translated(const char* format, ...)

@@ -1,5 +1,6 @@
 // Start-up failures and warnings: one line on standard error each (a failure of a
-// Windows program that has no standard error is shown in a message box). A format that
+// Windows program that has no standard error is shown in a message box; a warning goes
+// to the desktop as well, see notices.h). A format that
 // ends in ':' gets the system's error text (errno) appended, as "name: cannot be read:
 // No such file or directory". The format is looked up in the message catalogue first.
 #pragma once

@@ -16,10 +16,12 @@
 #include "../../platform/command_line.h"
 #include "../../platform/errors.h"
 #include "../../platform/files.h"
+#include "../../platform/instance.h"
 #include "../../platform/kill_pid.h"
 #include "../../platform/local_clock.h"
 #include "../../platform/memory.h"
 #include "../../platform/messages.h"
+#include "../../platform/notices.h"
 #include "../../platform/out_of_memory.h"
 #include "../../platform/paths.h"
 #include "../../platform/process.h"
@@ -27,6 +29,7 @@
 #include "../logic/frame_pass.h"
 #include "../logic/reasons.h"
 #include "../logic/state.h"
+#include "bring_to_front.h"
 #include "draw.h"
 #include "media.h"
 #include "window.h"
@@ -127,6 +130,7 @@ struct SdlWorld : FrameWorld {
     EngineRandom random(std::random_device{}());
     for (;;) {
         for (const ChildEnd& end : collect_ended_children()) report_companion_end(end);
+        if (window_wanted()) bring_to_front(shown.window);   // another start in this folder
         if (frame_pass(lunedra, world, random) == PassEnd::Quit) gameQuit();
     }
 }
@@ -149,6 +153,8 @@ int main(int argc, char** argv)
     start_messages();
     use_translation(translate);   // the loader's reasons, too
     take_command_line(Program::lunedra, LUNEDRA_VERSION, argc, argv);
+    claim_working_folder();   // or ends here, with the running one shown
+    start_desktop_notices(NoticeSender::lunedra);
     const char* asked_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_chosen_by_caller = asked_driver && *asked_driver;
     // A clock left open all night must let the screen blank and lock, and must not make

@@ -34,6 +34,8 @@ def boxes(run, title):
 
 def register(w):
     """Adds these cases to the table of wine_cases.py (the module w)."""
+    register_single_instance(w)
+    register_notices(w)
 
     @w.table("options/console", {name: ic.OPTIONS[name] for name in (
         "lunedra_help", "lunedra_version", "dawnbell_version", "lunedra_unknown", "dawnbell_unknown")})
@@ -79,3 +81,61 @@ def register(w):
             run._xdotool("windowactivate", "--sync", found[0])
             run._xdotool("key", "Return")
             check(run.wait_exit(20) == status, "exit status %s, wanted %s" % (run.proc.returncode, status))
+
+
+def windows_folder(path):
+    return "Z:" + os.path.realpath(path).replace("/", "\\")
+
+
+def register_single_instance(w):
+    @w.case("single_instance/same_folder")
+    def same_folder(ctx):
+        # A second lunedra.exe in the folder brings the first one's window to the front
+        # and ends with one line; a killed one leaves the folder free for the next.
+        with ctx.run() as run:
+            run.start("2026-12-18 10:30:00", audio="dummy")
+            window = run.find_window()
+            run.wait_line("[15 rows x 7 columns]", timeout=30)
+            covering = ic.cover(run)
+            check(ic.stacked_above(run, covering, window), "the other window is not above Lunedra's")
+            with ic.Beside(run) as second:
+                start_with(second, w.WINE, "lunedra", [], fake_time="2026-12-18 10:30:05")
+                status = second.wait_exit(30)
+                check(status == 0, "the second start: status %s, stderr %r" % (status, second.stderr_lines()))
+                wanted = ["Lunedra is already running in %s" % windows_folder(run.dir)]
+                check(second.stdout_lines() == wanted, "the second start printed %r" % second.stdout_lines())
+            # Wine 8 does not tell the window manager which window it made the foreground
+            # one, so what shows is the raise above the other window.
+            check(h.poll(lambda: ic.stacked_above(run, window, covering), 10), "the first window was not raised")
+            check(run.windows_named_now() == [str(window)], "windows: %r" % run.windows_named_now())
+            check(run.proc.poll() is None, "the first Lunedra ended")
+
+            run.proc.kill()
+            run.proc.wait(10)
+            with ic.Beside(run, tag="third") as third:
+                start_with(third, w.WINE, "lunedra", [], fake_time="2026-12-18 10:30:10")
+                third.find_window(30)
+                third.wait_line("[15 rows x 7 columns]", timeout=30)
+                check(third.proc.poll() is None, "the start after the kill ended: %r" % third.stderr_lines())
+
+
+def register_notices(w):
+    @w.case("notices/message_box")
+    def message_box(ctx):
+        # No audio output, and standard error is a file nobody reads: the warning is
+        # shown in a box of its own, and the clock goes on while the box is open. Its
+        # window is drawn and its close box ends it.
+        with ctx.run() as run:
+            run.start("2026-12-18 10:30:00", audio="no-such-driver", env_extra={"WINEDEBUG": "trace+win"})
+            run.find_window(30)
+            found = h.poll(lambda: boxes(run, "Lunedra"), 30, interval=0.1)
+            check(found, "no box named Lunedra; stderr ends %r" % run.stderr_lines()[-3:])
+            wanted = 'set_window_text L"no audio output ('
+            check(h.poll(lambda: any(wanted in l for l in h.Run._lines(run.stderr_path)), 10),
+                  "the box does not tell of the missing output")
+            run.wait_line("[15 rows x 7 columns]", timeout=30)
+            run.screenshot()   # drawn, with the box open
+            check(boxes(run, "Lunedra"), "the box went away by itself")
+            run.request_close()
+            check(run.wait_exit(20) == 0, "exit status %s, wanted 0" % run.proc.returncode)
+            check(run.stdout_lines()[-1:] == ["終了"], "stdout ends %r" % run.stdout_lines()[-3:])
