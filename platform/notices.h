@@ -1,8 +1,8 @@
 // Warnings on the desktop. Started from a menu, at login or from Explorer, nobody reads
 // a program's standard error; so while it is not a terminal, every warning (warn()) is
 // also shown on the desktop, the first of each kind on each day (notice_diary.h):
-//   Linux: a notification of the desktop's notification service, by notify-send or
-//   else gdbus, started without a shell and without waiting for it;
+//   Linux: a notification of the desktop's notification service, by notify-send where
+//   it is installed, else gdbus, started without a shell and without waiting for it;
 //   Windows: a message box on a thread of its own, so that the clock goes on.
 // Start-up failures (die()) are not among them: the launcher, or on Windows the failure
 // box, shows those.

@@ -66,20 +66,18 @@ std::string gvariant_string(const std::string& text)
     return out + "\"";
 }
 
-// Runs the commands one after the other until one succeeds, in a grandchild that
-// nobody waits for: a notification service that hangs holds up neither the clock nor
-// the collection of dawnbell's end, and the grandchild holds none of this process's
-// files (the lock of its folder among them). Between fork and exec only calls that are
-// safe after a fork of a threaded process are made, so everything is prepared here.
-void run_detached(std::vector<std::vector<std::string>>& commands)
+// Starts the program in a grandchild that nobody waits for: a notification service that
+// hangs holds up neither the clock nor the collection of dawnbell's end, and the
+// notifier holds none of this process's files (the lock of its folder among them).
+// Between fork and exec only calls that are safe after a fork of a threaded process are
+// made, so everything is prepared before. No process waits for the notifier to try
+// another one: while it waited it would still be a "lunedra" or a "dawnbell" by its
+// executable, and a press of the stop button ends every "dawnbell".
+void start_detached(std::vector<std::string>& command)
 {
-    std::vector<std::vector<char*>> argvs;
-    for (std::vector<std::string>& command : commands) {
-        std::vector<char*> argv;
-        for (std::string& a : command) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        argvs.push_back(std::move(argv));
-    }
+    std::vector<char*> argv;
+    for (std::string& a : command) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t helper = fork();
     if (helper == 0) {
@@ -92,16 +90,8 @@ void run_detached(std::vector<std::vector<std::string>>& commands)
         }
         if (close_range(3, ~0U, 0) != 0)
             for (int fd = 3; fd < 4096; ++fd) close(fd);
-        for (std::vector<char*>& argv : argvs) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                execve(argv[0], argv.data(), environ);
-                _exit(127);
-            }
-            int status = 0;
-            if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) _exit(0);
-        }
-        _exit(1);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
     }
     if (null_fd >= 0) close(null_fd);
     if (helper > 0)
@@ -124,18 +114,19 @@ bool notices_left_to_parent()
 
 void post_desktop_notice(const std::string& title, const std::string& line)
 {
+    // notify-send where it is installed, else gdbus, which every GLib desktop has.
     const std::string body = markup_escaped(line);
-    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> command;
     const std::string notify_send = on_path("notify-send");
+    const std::string gdbus = notify_send.empty() ? on_path("gdbus") : std::string();
     if (!notify_send.empty())
-        commands.push_back({notify_send, "--app-name=Lunedra", "--icon=lunedra", "--urgency=critical", "--", title, body});
-    const std::string gdbus = on_path("gdbus");
-    if (!gdbus.empty())
-        commands.push_back({gdbus, "call", "--session", "--dest=org.freedesktop.Notifications",
-                            "--object-path=/org/freedesktop/Notifications",
-                            "--method=org.freedesktop.Notifications.Notify", "Lunedra", "0", "lunedra",
-                            gvariant_string(title), gvariant_string(body), "[]", "{\"urgency\": <byte 2>}", "0"});
-    if (!commands.empty()) run_detached(commands);
+        command = {notify_send, "--app-name=Lunedra", "--icon=lunedra", "--urgency=critical", "--", title, body};
+    else if (!gdbus.empty())
+        command = {gdbus, "call", "--session", "--dest=org.freedesktop.Notifications",
+                   "--object-path=/org/freedesktop/Notifications", "--method=org.freedesktop.Notifications.Notify",
+                   "Lunedra", "0", "lunedra", gvariant_string(title), gvariant_string(body), "[]",
+                   "{\"urgency\": <byte 2>}", "0"};
+    if (!command.empty()) start_detached(command);
 }
 
 // The notifier outlives the program by itself.

@@ -303,7 +303,6 @@ NO_OUTPUT = "dawnbell: no audio output, the wake-up melody did not play"
 # whether standard error is a terminal
 NOTICE_ROUTES = {
     "notify_send": (("notify-send", "gdbus"), NOTIFIERS, "notify-send", False),
-    "gdbus_when_notify_send_fails": (("gdbus",), NOTIFIERS, "gdbus", False),
     "gdbus_without_notify_send": (("gdbus",), ("gdbus",), "gdbus", False),
     "no_service": ((), NOTIFIERS, None, False),
     "terminal": (NOTIFIERS, NOTIFIERS, None, True),
@@ -331,7 +330,8 @@ def notices_silent_alarm(ctx, row):
         check(len(warnings) == 3 and warnings[1].startswith("no audio output") and "dawnbell/" in warnings[1],
               "Lunedra's start, dawnbell's own line and Lunedra's about it: %r" % warnings)
         wanted = [] if tool is None else [notice_of(tool, warnings[0]), notice_of(tool, warnings[2])]
-        # A notifier that fails records nothing: what is recorded is what was shown.
+        # A notifier that fails records nothing: what is recorded is what was shown, and
+    # a failing notify-send is all there is to try.
         check(fakes.calls() == wanted, "notices %r, wanted %r" % (fakes.calls(), wanted))
         check(run.proc.poll() is None, "Lunedra ended: %r" % lines())
 
@@ -350,9 +350,8 @@ def notices_once_a_day(ctx):
         run.start("2026-12-18 23:59:50", audio="dummy", env_extra={"PATH": fakes.path})
         run.find_window()
         first = run.wait_line("MP3go")
-        run.click(e2e.CARD_PROBE_X, e2e.FIRST_TEXT_Y + 5)
-        run.wait_line("MP3go2", after=first)
-        run.wait_line("MP3go", after=run.wait_line("MP3go2", after=first) + 1, timeout=20)
+        acknowledged = run.hold_click_until(e2e.CARD_PROBE_X, e2e.FIRST_TEXT_Y + 5, "MP3go2", after=first)
+        run.wait_line("MP3go", after=acknowledged + 1, timeout=20)
         time.sleep(1)
         refused = [l for l in run.stderr_lines() if ": cannot be played: " in l]
         check([l.split(":")[0] for l in refused] == ["sound1/chime.mp3", "sound2/confirm.mp3", "sound1/chime.mp3"],
