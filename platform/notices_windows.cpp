@@ -1,5 +1,6 @@
 #include "notices_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -15,10 +16,41 @@ struct Box {
 
 std::vector<HANDLE> open_boxes;
 
+// In the bottom right corner of the screen's work area, where notifications appear:
+// the clock's window opens in the middle, and stays readable beside the box.
+void place_in_corner(HWND box)
+{
+    RECT own{};
+    if (!GetWindowRect(box, &own)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+    const RECT area = monitor.rcWork;
+    const LONG x = std::max(area.left, area.right - (own.right - own.left));
+    const LONG y = std::max(area.top, area.bottom - (own.bottom - own.top));
+    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+thread_local HHOOK placing = nullptr;
+
+// Moves the box as it is first activated, before it is drawn.
+LRESULT CALLBACK on_box_event(int code, WPARAM wparam, LPARAM lparam)
+{
+    if (code == HCBT_ACTIVATE && placing) {
+        place_in_corner(reinterpret_cast<HWND>(wparam));
+        UnhookWindowsHookEx(placing);
+        placing = nullptr;
+        return 0;
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 DWORD WINAPI show_box(void* param)
 {
     Box* box = static_cast<Box*>(param);
-    MessageBoxW(nullptr, box->text.c_str(), box->title.c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    placing = SetWindowsHookExW(WH_CBT, on_box_event, nullptr, GetCurrentThreadId());
+    MessageBoxW(nullptr, box->text.c_str(), box->title.c_str(), MB_OK | MB_ICONWARNING);
+    if (placing) UnhookWindowsHookEx(placing);
     delete box;
     return 0;
 }

@@ -133,6 +133,12 @@ def register_notices(w):
             wanted = 'set_window_text L"no audio output ('
             check(h.poll(lambda: any(wanted in l for l in h.Run._lines(run.stderr_path)), 10),
                   "the box does not tell of the missing output")
+            # In the corner of the screen, where it leaves the board and the stop button
+            # to be seen and pressed.
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]], env=run._xenv(),
+                                      capture_output=True, text=True, timeout=10).stdout
+            top = int(re.search(r"^Y=(-?\d+)$", geometry, re.M).group(1))
+            check(top >= 461, "the box stands over the board or the stop button: %r" % geometry)
             run.wait_line("[15 rows x 7 columns]", timeout=30)
             run.screenshot()   # drawn, with the box open
             check(boxes(run, "Lunedra"), "the box went away by itself")
