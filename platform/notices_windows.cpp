@@ -33,11 +33,13 @@ void place_in_corner(HWND box)
 
 thread_local HHOOK placing = nullptr;
 
-// Moves the box as it is first activated, before it is drawn.
-LRESULT CALLBACK on_box_event(int code, WPARAM wparam, LPARAM lparam)
+// Moves the box once it has laid itself out (its WM_INITDIALOG), before it is shown;
+// whether it is ever activated does not matter.
+LRESULT CALLBACK on_box_message(int code, WPARAM wparam, LPARAM lparam)
 {
-    if (code == HCBT_ACTIVATE && placing) {
-        place_in_corner(reinterpret_cast<HWND>(wparam));
+    const CWPRETSTRUCT* message = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+    if (code == HC_ACTION && placing && message->message == WM_INITDIALOG) {
+        place_in_corner(message->hwnd);
         UnhookWindowsHookEx(placing);
         placing = nullptr;
         return 0;
@@ -48,7 +50,7 @@ LRESULT CALLBACK on_box_event(int code, WPARAM wparam, LPARAM lparam)
 DWORD WINAPI show_box(void* param)
 {
     Box* box = static_cast<Box*>(param);
-    placing = SetWindowsHookExW(WH_CBT, on_box_event, nullptr, GetCurrentThreadId());
+    placing = SetWindowsHookExW(WH_CALLWNDPROCRET, on_box_message, nullptr, GetCurrentThreadId());
     MessageBoxW(nullptr, box->text.c_str(), box->title.c_str(), MB_OK | MB_ICONWARNING);
     if (placing) UnhookWindowsHookEx(placing);
     delete box;

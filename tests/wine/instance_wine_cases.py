@@ -135,10 +135,12 @@ def register_notices(w):
                   "the box does not tell of the missing output")
             # In the corner of the screen, where it leaves the board and the stop button
             # to be seen and pressed.
-            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]], env=run._xenv(),
-                                      capture_output=True, text=True, timeout=10).stdout
-            top = int(re.search(r"^Y=(-?\d+)$", geometry, re.M).group(1))
-            check(top >= 461, "the box stands over the board or the stop button: %r" % geometry)
+            # (Looked at until it has its place: the box exists a moment before it is laid out.)
+            def top():
+                geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]], env=run._xenv(),
+                                          capture_output=True, text=True, timeout=10).stdout
+                return int(re.search(r"^Y=(-?\d+)$", geometry, re.M).group(1))
+            check(h.poll(lambda: top() >= 461, 10), "the box stands over the board or the stop button: y %d" % top())
             run.wait_line("[15 rows x 7 columns]", timeout=30)
             run.screenshot()   # drawn, with the box open
             check(boxes(run, "Lunedra"), "the box went away by itself")
