@@ -1,5 +1,8 @@
 #include "draw.h"
 
+#include <algorithm>
+
+#include "../logic/scale.h"
 #include "font_spread.h"
 #include "rounded_rect.h"
 
@@ -21,22 +24,42 @@ void picture_frame2(SDL_Surface* screen, Rgb color, int x, int y, int w, int h)
     outline_rounded_rect(screen, x - R, y - R, w + 2 * R, h + 2 * R, R, map(screen, color));
 }
 
+// At a scale, every edge of the layout goes where the scale puts it, so that shapes that
+// meet at scale 1 still meet; radii and line widths are scaled as lengths. At scale 1
+// this is exactly the drawing of the layout's own numbers.
 void draw_frame(SDL_Surface* screen, Media& media, const Frame& frame)
 {
     plan_texts(media, frame);
+    const double s = media.scale;
+    auto at = [s](int v) { return scaled(v, s); };
     for (const DrawOp& op : frame.ops) {
         switch (op.kind) {
-        case DrawOp::Fill: fill_rect(screen, op.x, op.y, op.w, op.h, map(screen, op.color)); break;
-        case DrawOp::Outline: picture_frame2(screen, op.color, op.x, op.y, op.w, op.h); break;
-        case DrawOp::Card: picture_frame(screen, op.color, op.x, op.y, op.w, op.h); break;
-        case DrawOp::Image:
-            if (op.image >= 0 && op.image < image_count && media.images[op.image]) {
-                SDL_Rect at{op.x, op.y, 0, 0};
-                SDL_BlitSurface(media.images[op.image], nullptr, screen, &at);
+        case DrawOp::Fill:
+            fill_rect(screen, at(op.x), at(op.y), at(op.x + op.w) - at(op.x), at(op.y + op.h) - at(op.y),
+                      map(screen, op.color));
+            break;
+        case DrawOp::Outline:
+            if (s == 1) {
+                picture_frame2(screen, op.color, op.x, op.y, op.w, op.h);
+            } else {
+                const int x0 = at(op.x - R), y0 = at(op.y - R);
+                ring_rounded_rect(screen, x0, y0, at(op.x + op.w + R) - x0, at(op.y + op.h + R) - y0, at(R),
+                                  std::max(1, at(1)), map(screen, op.color));
             }
             break;
-        case DrawOp::Text: draw_planned_text(screen, media, op); break;
+        case DrawOp::Card: {
+            const int x0 = at(op.x - R);
+            fill_rounded_rect(screen, x0, at(op.y), at(op.x - R + op.w + 1 + 2 * R) - x0, at(op.y + op.h) - at(op.y),
+                              at(R), map(screen, op.color));
+            break;
+        }
+        case DrawOp::Image:
+            if (op.image >= 0 && op.image < image_count && media.images[op.image]) {
+                SDL_Rect where{at(op.x), at(op.y), 0, 0};
+                SDL_BlitSurface(media.images[op.image], nullptr, screen, &where);
+            }
+            break;
+        case DrawOp::Text: draw_planned_text(screen, media, op, at(op.x), at(op.y)); break;
         }
     }
 }
-

@@ -169,7 +169,7 @@ TTF_Font* instance_for(Media& media, FontId id, const std::vector<std::int32_t>&
     }
     if (best_meets > 0 && static_cast<int>(all.size()) < sp.max_instances && media.font_data) {
         SDL_RWops* rw = SDL_RWFromConstMem(media.font_data, static_cast<int>(media.font_size));
-        if (TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, font_sizes[static_cast<int>(id)]) : nullptr) {
+        if (TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, media.font_px[static_cast<int>(id)]) : nullptr) {
             all.emplace_back();
             all.back().font = font;
             all.back().owned = true;
@@ -356,10 +356,15 @@ void plan_texts(Media& media, const Frame& frame)
 
 void draw_planned_text(SDL_Surface* screen, Media& media, const DrawOp& op)
 {
+    draw_planned_text(screen, media, op, op.x, op.y);
+}
+
+void draw_planned_text(SDL_Surface* screen, Media& media, const DrawOp& op, int x, int y)
+{
     FontSpread& sp = spread_of(media);
     if (sp.next >= sp.plan.size()) return;   // a text plan_texts did not see
     for (const FontSpread::Part& part : sp.plan[sp.next])
-        draw_whole(screen, part.font, op.color, op.x + part.at.x, op.y + part.at.y,
+        draw_whole(screen, part.font, op.color, x + part.at.x, y + part.at.y,
                    part.from == 0 && part.to == op.text.size() ? op.text : op.text.substr(part.from, part.to - part.from));
     ++sp.next;
 }

@@ -30,6 +30,8 @@ void plan_texts(Media& media, const Frame& frame);
 // Renders the frame's next text (texts in the frame's order) as planned and blends it
 // onto `screen` at (op.x, op.y): the pixels of TTF_RenderUTF8_Blended and SDL_BlitSurface.
 void draw_planned_text(SDL_Surface* screen, Media& media, const DrawOp& op);
+// The same with its corner at (x, y) of the screen instead (the op's place at a scale).
+void draw_planned_text(SDL_Surface* screen, Media& media, const DrawOp& op, int x, int y);
 
 // Closes the instances that were opened; before TTF_Quit.
 void close_font_spread(Media& media);

@@ -28,10 +28,12 @@
 #include "../../platform/standard_streams.h"
 #include "../logic/frame_pass.h"
 #include "../logic/reasons.h"
+#include "../logic/scale.h"
 #include "../logic/state.h"
 #include "bring_to_front.h"
 #include "draw.h"
 #include "media.h"
+#include "scale_shell.h"
 #include "window.h"
 
 namespace {
@@ -98,7 +100,7 @@ struct SdlWorld : FrameWorld {
         m.pressed = pressed;
         m.press_x = press_x;
         m.press_y = press_y;
-        return m;
+        return layout_mouse(shown, media, m);
     }
     LocalTime local_time() override { return read_local_time(); }
     std::int64_t steady_milliseconds() override { return ::steady_milliseconds(); }
@@ -166,6 +168,7 @@ int main(int argc, char** argv)
     // Lunedra to close it before it replaces the files.
     SDL_RegisterApp("Lunedra", 0, nullptr);
 #endif
+    ask_for_screen_density();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) die("cannot start SDL: %s", SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) die("cannot start SDL: %s", SDL_GetError());
@@ -181,7 +184,8 @@ int main(int argc, char** argv)
     sound1_filepath = find_sound(sound1_folder);
     sound2_filepath = find_sound(sound2_folder);
 
-    SDL_Surface* icon = load_image("image/icon/眠.png");
+    media.scale = desktop_scale(shown, driver);
+    SDL_Surface* icon = load_image(art_path("image/icon/眠.png", media.scale));
     const std::string font_path = resource_path("mplus-1p-light.ttf");
     load_images(media);
     open_fonts(media, font_path);
@@ -204,13 +208,15 @@ int main(int argc, char** argv)
 
     // Created hidden so that it opens with its caption and icon already set.
     shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    screen_x, screen_y, SDL_WINDOW_HIDDEN);
+                                    window_width(shown), window_height(shown),
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!shown.window) die("cannot open the window: %s", SDL_GetError());
     SDL_SetWindowIcon(shown.window, icon);   // the window keeps its own copy
     SDL_FreeSurface(icon);
     SDL_ShowWindow(shown.window);
     open_window_surface(shown, driver);
     prepare_images_for(shown.screen, media);
+    follow_density(shown, media);
 
     lunedra = make_lunedra(std::move(loaded.value));
     now_doing(Activity::running);

@@ -12,6 +12,8 @@
 #include "../../platform/out_of_memory.h"
 #include "../../platform/paths.h"
 #include "../logic/animation.h"
+#include "../logic/scale.h"
+#include "font_spread.h"
 
 namespace {
 
@@ -83,21 +85,47 @@ SDL_Surface* load_image(const std::string& relative_path)
 
 void load_images(Media& media)
 {
-    for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(sprite_table[i].path);
-    media.images[button1_sound_stop_on] = load_image("image/button_sound_stop_on2.png");
-    media.images[button1_sound_stop_off] = load_image("image/button_sound_stop_off2.png");
+    const double s = media.scale;
+    for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(art_path(sprite_table[i].path, s));
+    media.images[button1_sound_stop_on] = load_image(art_path("image/button_sound_stop_on2.png", s));
+    media.images[button1_sound_stop_off] = load_image(art_path("image/button_sound_stop_off2.png", s));
 }
+
+namespace {
+
+void open_font_sizes(Media& media, const std::string& bytes)
+{
+    for (int i = 0; i < 3; ++i) media.font_px[i] = scaled(font_sizes[i], media.scale);
+    media.Font1 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font1)]);
+    media.Font3 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font3)]);
+    media.Font4 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font4)]);
+}
+
+}  // namespace
 
 void open_fonts(Media& media, const std::string& font_path)
 {
     Result<std::string> file = read_whole_file(font_path);
     if (!file.ok) die("%s: cannot load: %s", font_file_name, file.error.c_str());
     const std::string& bytes = font_bytes.emplace_back(std::move(file.value));
-    media.Font1 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font1)]);
-    media.Font3 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font3)]);
-    media.Font4 = open_font(bytes, font_sizes[static_cast<int>(FontId::Font4)]);
+    open_font_sizes(media, bytes);
     media.font_data = bytes.data();
     media.font_size = bytes.size();
+}
+
+void set_media_scale(Media& media, double scale)
+{
+    if (scale == media.scale) return;
+    close_font_spread(media);
+    for (TTF_Font* font : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(font);
+    for (SDL_Surface*& image : media.images) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
+    media.scale = scale;
+    load_images(media);
+    open_font_sizes(media, font_bytes.back());
+    release_free_memory();
 }
 
 void prepare_images_for(SDL_Surface* screen, const Media& media)

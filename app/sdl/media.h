@@ -10,12 +10,16 @@
 
 #include "../logic/frame.h"
 
-// The font's pixel sizes, in FontId's order: Font1, Font3, Font4.
+// The font's pixel sizes in the layout's units, in FontId's order: Font1, Font3, Font4.
 constexpr int font_sizes[3] = {70, 30, 17};
 
 struct Media {
+    // The scale everything below is made for (scale.h): the images are the art of that
+    // scale, the fonts are open at their sizes times the scale.
+    double scale = 1;
+    int font_px[3] = {font_sizes[0], font_sizes[1], font_sizes[2]};   // FontId's order
     SDL_Surface* images[image_count] = {};
-    TTF_Font* Font1 = nullptr;   // 70 px, the time
+    TTF_Font* Font1 = nullptr;   // 70 px at scale 1, the time
     TTF_Font* Font3 = nullptr;   // 30 px, date, weekday, AM/PM
     TTF_Font* Font4 = nullptr;   // 17 px, board lines
     // The font file's bytes, which stay in memory for the whole run: the drawing opens
@@ -36,11 +40,18 @@ constexpr std::uint64_t max_decoded_image_bytes = std::uint64_t{64} << 20;
 // program is loaded through here.
 SDL_Surface* load_image(const std::string& relative_path);
 
-// The character's sprites in their table's order, then the stop button's two images.
+// The character's sprites in their table's order, then the stop button's two images,
+// each the art of media.scale.
 void load_images(Media& media);
 
-// The font file opened at its three sizes; a start-up failure if it cannot be.
+// The font file opened at its three sizes times media.scale; a start-up failure if it
+// cannot be.
 void open_fonts(Media& media, const std::string& font_path);
+
+// Everything made again for another scale (the window went to a screen of another
+// density): the images of that scale, the fonts at its sizes, no font instance of the old.
+// A failure to load is a failure as at start.
+void set_media_scale(Media& media, double scale);
 
 // Encodes every image for the window surface once, and gives the plain pixels back.
 void prepare_images_for(SDL_Surface* screen, const Media& media);

@@ -60,18 +60,50 @@ void fill_rect(SDL_Surface* surface, int x, int y, int w, int h, Uint32 color)
     for (int row = y; row < y + h; ++row) span(surface, x, row, w, color);
 }
 
+namespace {
+
+// How far row `row` of a filled rounded rectangle h rows high with radius r stands in
+// from its sides: how far the row's pixel centres lie inside a corner's circle.
+int corner_inset(int row, int h, int r)
+{
+    const int from_edge = std::min(row, h - 1 - row);
+    if (from_edge >= r) return 0;
+    const double dy = r - from_edge - 0.5;
+    return r - static_cast<int>(std::floor(std::sqrt(r * r - dy * dy) + 0.5));
+}
+
+}  // namespace
+
 void fill_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color)
 {
     const int r = std::max(0, std::min({radius, w / 2, h / 2}));
     for (int row = 0; row < h; ++row) {
-        // How far the row's pixel centres lie inside a corner's circle decides its inset.
-        int inset = 0;
-        const int from_edge = std::min(row, h - 1 - row);
-        if (from_edge < r) {
-            const double dy = r - from_edge - 0.5;
-            inset = r - static_cast<int>(std::floor(std::sqrt(r * r - dy * dy) + 0.5));
-        }
+        const int inset = corner_inset(row, h, r);
         span(surface, x + inset, y + row, w - 2 * inset, color);
+    }
+}
+
+void ring_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, int width, Uint32 color)
+{
+    const int r = std::max(0, std::min({radius, w / 2, h / 2}));
+    const int iw = w - 2 * width, ih = h - 2 * width;
+    if (width <= 0) return;
+    if (iw <= 0 || ih <= 0) {
+        fill_rounded_rect(surface, x, y, w, h, radius, color);
+        return;
+    }
+    const int ir = std::max(0, std::min({r - width, iw / 2, ih / 2}));
+    for (int row = 0; row < h; ++row) {
+        const int outer = corner_inset(row, h, r);
+        const int inner_row = row - width;
+        if (inner_row < 0 || inner_row >= ih) {
+            span(surface, x + outer, y + row, w - 2 * outer, color);
+            continue;
+        }
+        // Between the outer edge and the inner one, on either side.
+        const int inner = width + corner_inset(inner_row, ih, ir);
+        span(surface, x + outer, y + row, inner - outer, color);
+        span(surface, x + w - inner, y + row, inner - outer, color);
     }
 }
 

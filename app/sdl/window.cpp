@@ -9,8 +9,10 @@
 #include "../../platform/out_of_memory.h"
 #include "../logic/damage.h"
 #include "../logic/layout.h"
+#include "../logic/scale.h"
 #include "draw.h"
 #include "op_box.h"
+#include "scale_shell.h"
 
 void window_event(ShownWindow& w, const SDL_WindowEvent& e)
 {
@@ -18,10 +20,10 @@ void window_event(ShownWindow& w, const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
         w.show_whole = true;
-        if ((e.data1 != screen_x || e.data2 != screen_y) && (e.data1 != w.refused_w || e.data2 != w.refused_h)) {
+        if ((e.data1 != w.want_w || e.data2 != w.want_h) && (e.data1 != w.refused_w || e.data2 != w.refused_h)) {
             w.refused_w = e.data1;
             w.refused_h = e.data2;
-            SDL_SetWindowSize(w.window, screen_x, screen_y);
+            SDL_SetWindowSize(w.window, w.want_w, w.want_h);
         }
         break;
     case SDL_WINDOWEVENT_SHOWN:
@@ -137,15 +139,16 @@ void present(ShownWindow& w, const Media& media, const Frame& frame)
 }
 
 // A window made larger than the frame shows the background colour beyond it.
-void fill_beyond_frame(SDL_Surface* screen)
+void fill_beyond_frame(SDL_Surface* screen, double scale)
 {
     const Uint32 back = SDL_MapRGB(screen->format, backcolor.r, backcolor.g, backcolor.b);
-    if (screen->w > screen_x) {
-        SDL_Rect right{screen_x, 0, screen->w - screen_x, screen->h};
+    const int frame_w = scaled(screen_x, scale), frame_h = scaled(screen_y, scale);
+    if (screen->w > frame_w) {
+        SDL_Rect right{frame_w, 0, screen->w - frame_w, screen->h};
         SDL_FillRect(screen, &right, back);
     }
-    if (screen->h > screen_y) {
-        SDL_Rect below{0, screen_y, screen_x, screen->h - screen_y};
+    if (screen->h > frame_h) {
+        SDL_Rect below{0, frame_h, frame_w, screen->h - frame_h};
         SDL_FillRect(screen, &below, back);
     }
 }
@@ -155,8 +158,9 @@ void fill_beyond_frame(SDL_Surface* screen)
 void show_frame(ShownWindow& w, Media& media, const Frame& frame)
 {
     Doing doing(Activity::drawing);
+    follow_density(w, media);
     if (!window_surface(w)) return;
     draw_frame(w.screen, media, frame);
-    fill_beyond_frame(w.screen);
+    fill_beyond_frame(w.screen, media.scale);
     present(w, media, frame);
 }

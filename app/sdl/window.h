@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "../logic/frame.h"
+#include "../logic/layout.h"
 #include "media.h"
 
 struct ShownWindow {
@@ -20,6 +21,11 @@ struct ShownWindow {
     // A size that someone else gave the window and that it was asked to leave once
     // already; a window manager that insists keeps it, and the frame stands top left.
     int refused_w = -1, refused_h = -1;
+    // The scale the desktop asked for at start and the window's size for it, in the
+    // window system's units (scale_shell.h): 434 x 614 times the scale under X11, and
+    // 434 x 614 where the system scales the window itself.
+    double desktop_scale = 1;
+    int want_w = screen_x, want_h = screen_y;
 };
 
 // A window event: size changes are answered by asking for the fixed size again, and

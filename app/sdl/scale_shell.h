@@ -1,0 +1,34 @@
+// The scale in the shell: what the desktop says about the screen's density, the window's
+// size for it, the drawing following the window to a screen of another density, and the
+// pointer brought back to the layout's units.
+#pragma once
+
+#include <SDL.h>
+
+#include "../logic/input.h"
+#include "media.h"
+#include "window.h"
+
+// Before SDL_Init: on Windows the program declares itself aware of each monitor's DPI
+// (per monitor, version 2) and lets SDL size the window in points, so that the system
+// does not stretch it as a bitmap.
+void ask_for_screen_density();
+
+// The scale the desktop asks for, read once at start with the video driver up: under
+// X11 LUNEDRA_SCALE, GDK_SCALE and the X resource database's Xft.dpi (scale.h). Elsewhere
+// 1: Wayland and Windows size the window themselves and tell its density once it is
+// open (follow_density). Remembered in `w`, which also learns the window size to ask for.
+double desktop_scale(ShownWindow& w, const char* driver);
+
+// The window's size in the window system's units: what SDL_CreateWindow is asked for.
+int window_width(const ShownWindow& w);
+int window_height(const ShownWindow& w);
+
+// Whether the window's pixels per unit of its size changed (a screen of another density):
+// then the media are made again at the new scale and the next frame goes out whole.
+void follow_density(ShownWindow& w, Media& media);
+
+// The pointer in the layout's units, as the logic reads it, and so the place of the
+// press it may carry: from the window system's units to the window's pixels, then
+// divided by the scale.
+MouseState layout_mouse(const ShownWindow& w, const Media& media, MouseState in_window);
