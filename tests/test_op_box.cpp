@@ -5,6 +5,7 @@
 
 #include "app/sdl/draw.h"
 #include "app/sdl/font_spread.h"
+#include "app/logic/scale.h"
 #include "app/sdl/op_box.h"
 
 namespace {
@@ -87,6 +88,64 @@ TEST_F(Boxes, EveryDrawnPixelLiesInItsOperationsBox)
         EXPECT_GT(changed, 0) << "kind " << op.kind << " " << op.text;
         EXPECT_EQ(outside, 0) << "kind " << op.kind << " " << op.text;
     }
+}
+
+// The same at every scale, on a window of that scale with the fonts at its sizes; and
+// the shapes reach the edges the scale puts them at, the outline as thick as the scale.
+TEST_F(Boxes, AtEveryScaleEveryDrawnPixelLiesInItsOperationsBox)
+{
+    const Rgb c{151, 132, 99};
+    const std::vector<DrawOp> ops = {
+        rect_op(DrawOp::Fill, 30, 40, 50, 60, c),
+        rect_op(DrawOp::Outline, Pos_x_clock_back, Pos_y_clock_back, W_clock_back, H_clock_back, c),
+        rect_op(DrawOp::Card, 176, 10, 240, 31, c),
+        rect_op(DrawOp::Card, 176, 400, 240, 300, c),
+        image_op(1, Pos_x_soundstopB, Pos_y_soundstopB),
+        text_op(FontId::Font1, c, 94, 507, "12:59:58"),
+        text_op(FontId::Font4, c, 176, 37, "gjpqy ÅÉÇ «»¿ 【重要】※→♪"),
+    };
+    TTF_Font* own[3] = {media.Font1, media.Font3, media.Font4};
+    for (double s : art_scales) {
+        SDL_FreeSurface(screen);
+        screen = SDL_CreateRGBSurfaceWithFormat(0, scaled(screen_x, s), scaled(screen_y, s), 32,
+                                                SDL_PIXELFORMAT_RGB888);
+        close_font_spread(media);
+        media.scale = s;
+        media.Font1 = TTF_OpenFont(LUNEDRA_FONT, scaled(70, s));
+        media.Font3 = TTF_OpenFont(LUNEDRA_FONT, scaled(30, s));
+        media.Font4 = TTF_OpenFont(LUNEDRA_FONT, scaled(17, s));
+        for (int i = 0; i < 3; ++i) media.font_px[i] = scaled(font_sizes[i], s);
+        for (const DrawOp& op : ops) {
+            const std::optional<Box> box = op_box(media, op);
+            ASSERT_TRUE(box) << op.text;
+            const auto [outside, changed] = drawn(op, *box);
+            EXPECT_GT(changed, 0) << "scale " << s << ", kind " << op.kind << " " << op.text;
+            EXPECT_EQ(outside, 0) << "scale " << s << ", kind " << op.kind << " " << op.text;
+        }
+        // The card's first row in the middle runs from its scaled left edge to its right.
+        const Uint32 sentinel = SDL_MapRGB(screen->format, 1, 2, 3);
+        auto at = [&](int x, int y) { return static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x]; };
+        drawn(ops[2], *op_box(media, ops[2]));
+        const int mid_y = scaled(10 + 15, s);
+        EXPECT_NE(at(scaled(176 - 7, s), mid_y), sentinel) << s;
+        EXPECT_EQ(at(scaled(176 - 7, s) - 1, mid_y), sentinel) << s;
+        EXPECT_NE(at(scaled(176 - 7 + 240 + 15, s) - 1, mid_y), sentinel) << s;
+        EXPECT_EQ(at(scaled(176 - 7 + 240 + 15, s), mid_y), sentinel) << s;
+        // The outline's top edge, halfway along: as many rows as one pixel of the layout.
+        drawn(ops[1], *op_box(media, ops[1]));
+        const int mid_x = scaled(Pos_x_clock_back + W_clock_back / 2, s);
+        int rows = 0;
+        for (int y = 0; y < screen->h; ++y) rows += at(mid_x, y) != sentinel;
+        EXPECT_EQ(rows, 2 * std::max(1, scaled(1, s))) << s;   // top and bottom edges
+        EXPECT_NE(at(mid_x, scaled(Pos_y_clock_back - 7, s)), sentinel) << s;
+        for (TTF_Font* f : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(f);
+    }
+    close_font_spread(media);
+    media.scale = 1;
+    for (int i = 0; i < 3; ++i) media.font_px[i] = font_sizes[i];
+    media.Font1 = own[0];
+    media.Font3 = own[1];
+    media.Font4 = own[2];
 }
 
 TEST_F(Boxes, NothingDrawnHasAnEmptyBox)

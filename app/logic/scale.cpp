@@ -11,14 +11,14 @@ std::optional<double> decimal(const std::string& text)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    double value = 0;
+    // Digits gathered as a whole number and divided once, so that "1.75" is exactly 1.75.
+    double whole = 0, divisor = 1;
     int digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) value = value * 10 + (text[i] - '0');
-    if (i < text.size() && text[i] == '.') {
-        double unit = 0.1;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, unit /= 10)
-            value += (text[i] - '0') * unit;
-    }
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) whole = whole * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, divisor *= 10)
+            whole = whole * 10 + (text[i] - '0');
+    const double value = whole / divisor;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
     if (digits == 0 || digits > 12 || i != text.size()) return std::nullopt;
     return value;
@@ -105,5 +105,7 @@ int layout_coordinate(int in_window, int window_size, int pixel_size, double s)
     if (window_size <= 0 || pixel_size <= 0 || s <= 0) return in_window;
     if (window_size == pixel_size && s == 1) return in_window;
     const double pixel = std::floor(static_cast<double>(in_window) * pixel_size / window_size);
-    return static_cast<int>(std::floor((pixel + 1e-9) / s));
+    // The layout column whose scaled edges hold the pixel: the last L with
+    // scaled(L, s) <= pixel, scaled rounding halves up.
+    return static_cast<int>(std::ceil((pixel + 0.5) / s - 1e-9)) - 1;
 }

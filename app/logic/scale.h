@@ -48,5 +48,5 @@ std::string art_path(const std::string& path, double s);
 
 // A coordinate of the pointer in the layout's units: from the window system's units
 // (window_size of them across the window) to the window's pixels (pixel_size across),
-// then divided by the scale; the pixel it falls in, rounded down.
+// then to the layout's pixel that is drawn there (the one whose scaled edges hold it).
 int layout_coordinate(int in_window, int window_size, int pixel_size, double s);

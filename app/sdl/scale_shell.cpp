@@ -1,5 +1,6 @@
 #include "scale_shell.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -53,9 +54,21 @@ double desktop_scale(ShownWindow& w, const char* driver)
         sources.gdk_scale = environment("GDK_SCALE");
         sources.resource_manager = x_resources();
         const ScaleChoice choice = choose_scale(sources);
-        if (choice.refused)
-            warn("LUNEDRA_SCALE=%s is not a scale Lunedra draws at (1, 1.25, 1.5, 1.75, 2, 2.5 or 3); it is ignored",
-                 choice.refused->c_str());
+        if (choice.refused) {
+            std::string scales;
+            for (int i = 0; i < art_scale_count; ++i) {
+                // Written out by hand: the user's locale would give 1,25.
+                const long hundredths = std::lround(art_scales[i] * 100);
+                std::string one = std::to_string(hundredths / 100);
+                if (hundredths % 100) {
+                    one += "." + std::to_string(hundredths % 100 / 10);
+                    if (hundredths % 10) one += std::to_string(hundredths % 10);
+                }
+                scales += (i ? ", " : "") + one;
+            }
+            warn("LUNEDRA_SCALE=%s is not a scale Lunedra draws at (%s); it is ignored", choice.refused->c_str(),
+                 scales.c_str());
+        }
         s = choice.scale;
     }
     w.desktop_scale = s;

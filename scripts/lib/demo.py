@@ -93,7 +93,9 @@ def main(argv):
         print("demo.py exec: no DISPLAY", file=sys.stderr)
         return 2
     folder = copy_demo(os.path.join(build, "demo"), workdir)
-    env = lunedra_env(os.environ["DISPLAY"], workdir, when, audio=audio)
+    # The scale asked for by the caller goes through (scripts/screenshot at 2x).
+    scale = {"LUNEDRA_SCALE": os.environ["LUNEDRA_SCALE"]} if os.environ.get("LUNEDRA_SCALE") else None
+    env = lunedra_env(os.environ["DISPLAY"], workdir, when, audio=audio, extra=scale)
     os.chdir(folder)
     os.execve(program(os.path.join(build, "bin")), [program(os.path.join(build, "bin"))], env)
 

@@ -54,26 +54,51 @@ def cards_stacked(*groups):
     return out
 
 
+def card_rows(run, img):
+    """The runs of rows the cards cover, as the probe column shows them.
+
+    At other scales one column will not do: the cards' corners, drawn finer, leave the
+    probe column a row later at the top and bottom, and a 14-character line (its font
+    size rounded up, 26 px at 1.5) reaches it. A row counts there when a column one
+    layout pixel further in or two further out has the card's colour."""
+    if run.scale == 1:
+        return h.colour_runs(img, CARD_PROBE_X, 0, BOARD_BOTTOM, COLOR1)
+    columns = [run.px(CARD_PROBE_X - 1), run.px(CARD_PROBE_X + 2)]
+    runs, start = [], None
+    for y in range(run.px(BOARD_BOTTOM)):
+        inside = any(img.pixel(x, y) == COLOR1 for x in columns)
+        if inside and start is None:
+            start = y
+        elif not inside and start is not None:
+            runs.append((start, y - 1))
+            start = None
+    if start is not None:
+        runs.append((start, run.px(BOARD_BOTTOM) - 1))
+    return runs
+
+
 def board_problem(run, img, cards):
     """None when the board shows exactly these cards; otherwise what is wrong.
 
     The probe column gives each card's rows; a reference picture of the same texts on
-    the card colour gives the words (away from the rounded corners)."""
-    runs = h.colour_runs(img, CARD_PROBE_X, 0, BOARD_BOTTOM, COLOR1)
-    wanted = [(y - 3, y + LINE_STEP * len(lines) + 7) for y, lines in cards]
+    the card colour gives the words (away from the rounded corners). All of it where the
+    run's scale puts it."""
+    px = run.px
+    runs = card_rows(run, img)
+    wanted = [(px(y - 3), px(y + LINE_STEP * len(lines) + 8) - 1) for y, lines in cards]
     if runs != wanted:
         return "card rows %r, wanted %r" % (runs, wanted)
     if not cards:
         return None
     ops = []
     for y, lines in cards:
-        ops.append(("fill", 169, y - 3, 255, LINE_STEP * len(lines) + 11, COLOR1))
+        ops.append(("fill", *run.box(169, y - 3, 255, LINE_STEP * len(lines) + 11), COLOR1))
         for i, text in enumerate(lines):
-            ops.append(("text", 17, TEXT_X, y + LINE_STEP * i, BACKCOLOR, text))
+            ops.append(("text", px(17), px(TEXT_X), px(y + LINE_STEP * i), BACKCOLOR, text))
     ref = run.render(img.width, img.height, BACKCOLOR, ops)
     for y, lines in cards:
-        top, height = y - 1, LINE_STEP * len(lines) + 7
-        differing, largest = h.region_difference(img, 174, top, ref, 174, top, 244, height)
+        left, top, width, height = run.box(174, y - 1, 244, LINE_STEP * len(lines) + 7)
+        differing, largest = h.region_difference(img, left, top, ref, left, top, width, height)
         if differing:
             return "the card at y=%d differs from %r in %d pixels (by up to %d)" % (y, lines, differing, largest)
     return None
@@ -468,7 +493,7 @@ def click_acknowledges(ctx):
         wait_board(run, cards_stacked([CLICK_FIRST], CLICK_SECOND))
         # Any x will do: a click counts by its height. Held until the program answers,
         # because the chime still blocks the loop.
-        ack = run.hold_click_until(300, 25, "MP3go2")
+        ack = run.hold_click_until(run.px(300), run.px(25), "MP3go2")
         seen = time.monotonic()
         # The second card takes the first's place; it is not acknowledged by the same press.
         wait_board(run, cards_stacked(CLICK_SECOND))
@@ -568,14 +593,15 @@ def clock_texts(ctx, row):
         run.start(fake, frozen=True, audio="dummy")
         run.find_window()
         run.wait_line("[2 rows x 7 columns]")
-        ref = run.render(434, 614, BACKCOLOR, [
-            ("text", 30, 44, 482, COLOR1, date),
-            ("text", 30, 309, 482, COLOR1, weekday),
-            ("text", 30, 44, 547, COLOR1, marker),
-            ("text", 70, 94, 507, COLOR1, clock),
+        px = run.px
+        ref = run.render(px(434), px(614), BACKCOLOR, [
+            ("text", px(30), px(44), px(482), COLOR1, date),
+            ("text", px(30), px(309), px(482), COLOR1, weekday),
+            ("text", px(30), px(44), px(547), COLOR1, marker),
+            ("text", px(70), px(94), px(507), COLOR1, clock),
         ])
         # Inside the panel's outline, clear of its rounded corners.
-        x, y, w, hgt = 16, 476, 402, 124
+        x, y, w, hgt = run.box(16, 476, 402, 124)
         diff = []
 
         def same(img):
@@ -606,10 +632,10 @@ SPRITE_TIMES = {
 @table("first_sprite", SPRITE_TIMES)
 def first_sprite(ctx, row):
     fake, allowed = row
-    x, y, w, hgt = SPRITE
     with ctx.run() as run:
+        x, y, w, hgt = run.box(*SPRITE)
         run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ"))
-        anime = run.path("image/anime")
+        anime = run.art("anime")
         refs = {name: h.composite_on(os.path.join(anime, name), BACKCOLOR, w, hgt) for name in sorted(os.listdir(anime))}
         # The clock stands still, so the first frame is the only one ever drawn.
         run.start(fake, frozen=True, audio="dummy")
@@ -664,7 +690,7 @@ def ringing(run):
 def alarm_stop_button(ctx):
     with ctx.run() as run:
         alarm, pid = ringing(run)
-        killed = run.hold_click_until(*STOP_BUTTON, "killed: %d" % pid, after=alarm)
+        killed = run.hold_click_until(run.px(STOP_BUTTON[0]), run.px(STOP_BUTTON[1]), "killed: %d" % pid, after=alarm)
         lines = run.stdout_lines()
         check(lines[killed - 1] == str(pid), "the line before %r is %r" % (lines[killed], lines[killed - 1]))
         check("ボタン押された" in lines[alarm:killed - 1], "no button line before the kill: %r" % lines[alarm:])
@@ -1267,11 +1293,145 @@ press_and_clock_cases.register(sys.modules[__name__])
 # ------------------------------------------------------------------ running
 
 class Context:
-    def __init__(self, bin_dir, demo_dir, helper):
+    def __init__(self, bin_dir, demo_dir, helper, scale=1):
         self.bin_dir, self.demo_dir, self.helper = bin_dir, demo_dir, helper
+        self.scale = scale
 
     def run(self, **kw):
+        kw.setdefault("scale", self.scale)
         return h.Run(self.bin_dir, self.demo_dir, self.helper, **kw)
+
+    def at_scale(self, scale):
+        return Context(self.bin_dir, self.demo_dir, self.helper, scale)
+
+
+# ------------------------------------------------------------------ at other scales
+
+def box_filtered(img, n):
+    """The picture n times smaller, each pixel the rounded mean of an n x n block."""
+    w, hgt = img.width // n, img.height // n
+    out = bytearray(w * hgt * 3)
+    for y in range(hgt):
+        rows = [img.data[((y * n + dy) * img.width) * 3:((y * n + dy) * img.width + w * n) * 3] for dy in range(n)]
+        for x in range(w):
+            for c in range(3):
+                total = sum(row[(x * n + dx) * 3 + c] for row in rows for dx in range(n))
+                out[(y * w + x) * 3 + c] = (total + n * n // 2) // (n * n)
+    return h.Image(w, hgt, bytes(out))
+
+
+def scaled_frame_difference(small, big_down):
+    """Per channel: the mean absolute difference, and the share of pixels that differ by
+    more than 24 in that channel."""
+    means, shares = [], []
+    count = small.width * small.height
+    for c in range(3):
+        a, b = small.data[c::3], big_down.data[c::3]
+        diffs = [abs(p - q) for p, q in zip(a, b)]
+        means.append(sum(diffs) / count)
+        shares.append(sum(d > 24 for d in diffs) / count)
+    return means, shares
+
+
+def set_x_resources(run, text):
+    """The resource database on the root window, as xrdb or a desktop's settings daemon puts it."""
+    from Xlib import Xatom
+    x = run.xvfb.x
+    x.screen().root.change_property(x.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
+    x.sync()
+
+
+# What the desktop says, and the window Lunedra opens for it (and a warning, if any).
+DESKTOP_SCALES = {
+    "xft_dpi_192": ({}, "Xft.dpi:\t192\nXft.antialias:\t1\n", (868, 1228), None),
+    "xft_dpi_120": ({}, "Xft.dpi:\t120\n", (543, 768), None),
+    "gdk_scale_over_xft_dpi": ({"GDK_SCALE": "2"}, "Xft.dpi:\t96\n", (868, 1228), None),
+    "lunedra_scale_over_both": ({"LUNEDRA_SCALE": "1.5", "GDK_SCALE": "2"}, "Xft.dpi:\t192\n", (651, 921), None),
+    "lunedra_scale_refused": ({"LUNEDRA_SCALE": "1.3"}, "Xft.dpi:\t144\n", (651, 921),
+                              "LUNEDRA_SCALE=1.3 is not a scale Lunedra draws at (1, 1.25, 1.5, 1.75, 2, 2.5, 3); "
+                              "it is ignored"),
+    "nothing_said": ({}, None, (434, 614), None),
+}
+
+
+@table("scale/from_desktop", DESKTOP_SCALES)
+def scale_from_desktop(ctx, row):
+    env, resources, size, warning = row
+    with ctx.run(screen="1000x1300x24") as run:
+        if resources is not None:
+            set_x_resources(run, resources)
+        run.start(DEMO_START, audio="dummy", env_extra=env)
+        run.find_window()
+        run.wait_line("MP3go")
+        check(h.poll(lambda: run.window_size() == size, 5), "the window is %r, wanted %r" % (run.window_size(), size))
+        run.scale = round(size[0] / 434 * 4) / 4   # the board's cards where that scale puts them
+        wait_board(run, DEMO_CARDS)
+        wanted = [warning] if warning else []
+        check(run.stderr_lines() == wanted, "stderr %r, wanted %r" % (run.stderr_lines(), wanted))
+
+
+def region_of(img, x, y, w, hgt):
+    return h.Image(w, hgt, b"".join(img.data[((y + r) * img.width + x) * 3:((y + r) * img.width + x + w) * 3]
+                                    for r in range(hgt)))
+
+
+# The parts of the 1x frame compared, with the tolerance of each (per channel: the mean
+# absolute difference, and the share of pixels off by more than 24). The art is
+# rasterised from its SVG at each size, which differs only in its anti-aliased edges;
+# texts differ more, because glyphs hinted for 34 px are not the 17 px glyphs made
+# sharper. Measured on this frame: the art 0.23 and 0.02 %, the cards 1.0 and 1.3 %, the
+# panel 2.0 and 3.3 % (on the demo's 10:30 frame up to 3.0 and 4.2 %); a part one pixel
+# of the layout out of place gives 3.9 to 9.5 and 4 to 11 %.
+SCALE_REGIONS = {
+    "sprite": ((10, 10, 150, 170), 1.0, 0.01),
+    "stop button": ((366, 426, 60, 37), 1.0, 0.01),
+    "cards": ((169, 8, 256, 100), 3.5, 0.05),
+    "panel": ((10, 470, 414, 136), 3.5, 0.05),
+}
+
+
+@case("scale/twice_the_size_box_filtered_is_the_1x_frame")
+def scale_box_filtered(ctx):
+    # One still minute with two cards, the panel, the button and the character, drawn at
+    # 1 and at 2: box-filtered down by 2, the 2x frame is the 1x frame within the
+    # tolerances above.
+    frames = {}
+    for scale in (1, 2):
+        with ctx.at_scale(scale).run() as run:
+            run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ", "9:00,30,,朝の薬を飲む",
+                                          "9:00,30,,洗濯物を干してから、ベランダの鉢に水をやる"))
+            run.start("2026-12-18 09:00:10", frozen=True, audio="dummy")
+            run.find_window()
+            check(run.window_size() == (run.px(434), run.px(614)), "the window at %g is %r" % (scale, run.window_size()))
+            wait_board(run, cards_stacked([CLICK_FIRST], CLICK_SECOND))
+            time.sleep(0.5)
+            frames[scale] = run.screenshot("frame-%g" % scale)
+    down = box_filtered(frames[2], 2)
+    problems = []
+    for name, ((x, y, w, hgt), most_mean, most_share) in SCALE_REGIONS.items():
+        means, shares = scaled_frame_difference(region_of(frames[1], x, y, w, hgt), region_of(down, x, y, w, hgt))
+        print("%s: mean difference per channel %s, share off by more than 24 %s"
+              % (name, ["%.2f" % m for m in means], ["%.2f%%" % (100 * f) for f in shares]))
+        if max(means) >= most_mean or max(shares) >= most_share:
+            problems.append("%s: means %r, shares %r" % (name, means, shares))
+    check(not problems, "the 2x frame box-filtered down differs from the 1x one: %s" % "; ".join(problems))
+    # And it is a finer drawing, not the 1x frame enlarged: an enlarged frame would have
+    # every 2 x 2 block of one colour.
+    big = frames[2]
+    uneven = sum(1 for y in range(0, big.height, 2) for x in range(0, big.width, 2)
+                 if len({big.pixel(x, y), big.pixel(x + 1, y), big.pixel(x, y + 1), big.pixel(x + 1, y + 1)}) > 1)
+    check(uneven > 2000, "only %d blocks of 2 x 2 hold more than one colour: the 1x frame enlarged?" % uneven)
+
+
+# The checks of where the cards, the clock texts and the character stand and of what a
+# click on a card or the stop button does, run again with Lunedra drawing at these
+# scales: each check expects every position and size scaled as the program scales them.
+SCALES = {"at_2x": 2, "at_1.5x": 1.5}
+AT_SCALES = (["click_acknowledges", "overflow_hides_earliest", "alarm/stop_button"]
+             + ["clock_texts/" + row for row in CLOCK_TIMES] + ["first_sprite/" + row for row in SPRITE_TIMES])
+for name in AT_SCALES:
+    for suffix, scale in SCALES.items():
+        CASES["%s/%s" % (name, suffix)] = (lambda ctx, fn=CASES[name], scale=scale: fn(ctx.at_scale(scale)))
 
 
 def main(argv):

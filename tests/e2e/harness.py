@@ -6,6 +6,7 @@ a finally block (through the context manager), also when an assertion fails.
 """
 
 import array
+import math
 import os
 import select
 import shutil
@@ -369,11 +370,20 @@ class Xvfb:
 
 # ---------------------------------------------------------------- a run of Lunedra
 
-class Run:
-    """A demo copy, an X server and (once started) Lunedra in that copy."""
+def scaled(length, s):
+    """A length of the layout in pixels at scale s, rounded as the program rounds it."""
+    return int(math.floor(abs(length) * s + 0.5)) * (1 if length >= 0 else -1)
 
-    def __init__(self, bin_dir, demo_dir, helper=None, screen="434x614x24"):
+
+class Run:
+    """A demo copy, an X server and (once started) Lunedra in that copy. With a scale,
+    Lunedra is asked to draw at it (LUNEDRA_SCALE) and the screen is that much larger."""
+
+    def __init__(self, bin_dir, demo_dir, helper=None, screen=None, scale=1):
         self.bin_dir, self.helper = bin_dir, helper
+        self.scale = scale
+        if screen is None:
+            screen = "%dx%dx24" % (self.px(434), self.px(614))
         self.workdir = tempfile.mkdtemp(prefix="lunedra-e2e-")
         self.dir = demo.copy_demo(demo_dir, self.workdir)
         self.audio_file = os.path.join(self.workdir, "audio.raw")
@@ -423,6 +433,21 @@ class Run:
         else:
             shutil.rmtree(self.workdir, ignore_errors=True)
 
+    def px(self, length):
+        """Where a length of the layout lands in this run's window."""
+        return scaled(length, self.scale)
+
+    def box(self, x, y, w, h):
+        """A rectangle of the layout in this run's window: its edges scaled."""
+        return self.px(x), self.px(y), self.px(x + w) - self.px(x), self.px(y + h) - self.px(y)
+
+    def art(self, relative):
+        """The folder of the demo copy that holds this run's art: image/anime at 1,
+        image/2x/anime at 2."""
+        if self.scale == 1:
+            return self.path("image/" + relative)
+        return self.path("image/%gx/%s" % (self.scale, relative))
+
     # -- the demo copy
     def path(self, relative):
         return os.path.join(self.dir, relative)
@@ -458,6 +483,8 @@ class Run:
         the clock runs on from there unless frozen. env_extra adds to the environment (None
         removes a name); shell is a bash command line that runs Lunedra as "$0"."""
         env = demo.lunedra_env(self.xvfb.name, self.workdir, fake_time, frozen, audio)
+        if self.scale != 1:
+            env["LUNEDRA_SCALE"] = "%g" % self.scale
         if audio == "disk":
             fifo = os.path.join(self.workdir, "audio.fifo")
             self.capture = AudioCapture(fifo, self.audio_file)
