@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -119,6 +120,8 @@ void set_media_scale(Media& media, double scale)
     close_font_spread(media);
     for (TTF_Font* font : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(font);
     for (SDL_Surface*& image : media.images) {
+        // Given back to the pictures' budget: the new scale's pictures take its place.
+        if (image) decoded_bytes -= std::min<std::uint64_t>(decoded_bytes, std::uint64_t(image->w) * image->h * 4);
         SDL_FreeSurface(image);
         image = nullptr;
     }

@@ -42,8 +42,31 @@ std::optional<std::string> x_resources()
 void ask_for_screen_density()
 {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // Sizes stay in pixels: with SDL's own scaling the window would be sized in points,
+    // but SDL 2.26 keeps the window surface at the size in points, and a 651 x 921
+    // window would show a 434 x 614 corner of its frame.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
 }
+
+namespace {
+
+// The scale of a monitor, by the DPI Windows gives a program aware of each monitor's.
+std::optional<double> monitor_scale(int display)
+{
+    float diagonal = 0, horizontal = 0, vertical = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &horizontal, &vertical) != 0 || horizontal <= 0)
+        return std::nullopt;
+    return scale_for_dpi(horizontal);
+}
+
+void want_size_for(ShownWindow& w, double s)
+{
+    w.desktop_scale = s;
+    w.want_w = scaled(screen_x, s);
+    w.want_h = scaled(screen_y, s);
+}
+
+}  // namespace
 
 double desktop_scale(ShownWindow& w, const char* driver)
 {
@@ -70,11 +93,28 @@ double desktop_scale(ShownWindow& w, const char* driver)
                  scales.c_str());
         }
         s = choice.scale;
+    } else if (driver && SDL_strcasecmp(driver, "windows") == 0) {
+        // The window opens on the primary monitor; follow_monitor moves it on from there.
+        w.follows_monitor = true;
+        s = monitor_scale(0).value_or(1);
     }
-    w.desktop_scale = s;
-    w.want_w = scaled(screen_x, s);
-    w.want_h = scaled(screen_y, s);
+    want_size_for(w, s);
     return s;
+}
+
+void follow_monitor(ShownWindow& w)
+{
+    if (!w.follows_monitor || !w.window) return;
+    const std::optional<double> s = monitor_scale(SDL_GetWindowDisplayIndex(w.window));
+    if (!s || *s == w.desktop_scale) return;
+    want_size_for(w, *s);
+    // Windows has usually given the window the new monitor's size already; when it has
+    // not, it is asked for, and its answer is not refused as someone else's size.
+    w.refused_w = w.refused_h = -1;
+    int now_w = 0, now_h = 0;
+    SDL_GetWindowSize(w.window, &now_w, &now_h);
+    if (now_w != w.want_w || now_h != w.want_h) SDL_SetWindowSize(w.window, w.want_w, w.want_h);
+    w.show_whole = true;
 }
 
 int window_width(const ShownWindow& w) { return w.want_w; }
@@ -83,11 +123,12 @@ int window_height(const ShownWindow& w) { return w.want_h; }
 void follow_density(ShownWindow& w, Media& media)
 {
     if (!w.window) return;
+    follow_monitor(w);
     int units_w = 0, units_h = 0, pixels_w = 0, pixels_h = 0;
     SDL_GetWindowSize(w.window, &units_w, &units_h);
     SDL_GetWindowSizeInPixels(w.window, &pixels_w, &pixels_h);
     if (units_w <= 0 || pixels_w <= 0) return;
-    const double s = scale_near(w.desktop_scale * pixels_w / units_w);
+    const double s = w.follows_monitor ? w.desktop_scale : scale_near(w.desktop_scale * pixels_w / units_w);
     if (s == media.scale) return;
     set_media_scale(media, s);
     w.show_whole = true;

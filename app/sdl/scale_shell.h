@@ -10,22 +10,27 @@
 #include "window.h"
 
 // Before SDL_Init: on Windows the program declares itself aware of each monitor's DPI
-// (per monitor, version 2) and lets SDL size the window in points, so that the system
-// does not stretch it as a bitmap.
+// (per monitor, version 2), so that the system does not stretch its window as a bitmap.
 void ask_for_screen_density();
 
 // The scale the desktop asks for, read once at start with the video driver up: under
-// X11 LUNEDRA_SCALE, GDK_SCALE and the X resource database's Xft.dpi (scale.h). Elsewhere
-// 1: Wayland and Windows size the window themselves and tell its density once it is
-// open (follow_density). Remembered in `w`, which also learns the window size to ask for.
+// X11 LUNEDRA_SCALE, GDK_SCALE and the X resource database's Xft.dpi (scale.h); on
+// Windows the primary monitor's DPI / 96. On Wayland 1: the compositor gives the window
+// its density once it is open (follow_density). Remembered in `w`, which also learns the
+// window size to ask for.
 double desktop_scale(ShownWindow& w, const char* driver);
+
+// On Windows, when the window has gone to a monitor of another DPI: the new scale and
+// the window size for it. Called on the window's size and monitor events.
+void follow_monitor(ShownWindow& w);
 
 // The window's size in the window system's units: what SDL_CreateWindow is asked for.
 int window_width(const ShownWindow& w);
 int window_height(const ShownWindow& w);
 
-// Whether the window's pixels per unit of its size changed (a screen of another density):
-// then the media are made again at the new scale and the next frame goes out whole.
+// Whether the window's scale changed (a monitor of another DPI, a Wayland output of
+// another scale): then the media are made again at the new scale and the next frame
+// goes out whole.
 void follow_density(ShownWindow& w, Media& media);
 
 // The pointer in the layout's units, as the logic reads it, and so the place of the

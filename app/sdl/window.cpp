@@ -17,8 +17,12 @@
 void window_event(ShownWindow& w, const SDL_WindowEvent& e)
 {
     switch (e.event) {
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: follow_monitor(w); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+        // Windows resizes a window that reached a monitor of another DPI before anything
+        // else is told: the size for the new scale is what it is asked to keep.
+        follow_monitor(w);
         w.show_whole = true;
         if ((e.data1 != w.want_w || e.data2 != w.want_h) && (e.data1 != w.refused_w || e.data2 != w.refused_h)) {
             w.refused_w = e.data1;

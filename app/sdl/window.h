@@ -26,6 +26,7 @@ struct ShownWindow {
     // 434 x 614 where the system scales the window itself.
     double desktop_scale = 1;
     int want_w = screen_x, want_h = screen_y;
+    bool follows_monitor = false;   // Windows: the scale is the window's monitor's
 };
 
 // A window event: size changes are answered by asking for the fixed size again, and

@@ -1379,8 +1379,8 @@ def region_of(img, x, y, w, hgt):
 # absolute difference, and the share of pixels off by more than 24). The art is
 # rasterised from its SVG at each size, which differs only in its anti-aliased edges;
 # texts differ more, because glyphs hinted for 34 px are not the 17 px glyphs made
-# sharper. Measured on this frame: the art 0.23 and 0.02 %, the cards 1.0 and 1.3 %, the
-# panel 2.0 and 3.3 % (on the demo's 10:30 frame up to 3.0 and 4.2 %); a part one pixel
+# sharper. Measured on this frame: the art 0.23 and 0.03 %, the cards 1.0 and 1.3 %, the
+# panel 1.6 and 2.7 % (on the demo's 10:30 frame up to 3.0 and 4.2 %); a part one pixel
 # of the layout out of place gives 3.9 to 9.5 and 4 to 11 %.
 SCALE_REGIONS = {
     "sprite": ((10, 10, 150, 170), 1.0, 0.01),
@@ -1398,9 +1398,11 @@ def scale_box_filtered(ctx):
     frames = {}
     for scale in (1, 2):
         with ctx.at_scale(scale).run() as run:
-            run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ", "9:00,30,,朝の薬を飲む",
-                                          "9:00,30,,洗濯物を干してから、ベランダの鉢に水をやる"))
-            run.start("2026-12-18 09:00:10", frozen=True, audio="dummy")
+            # After bedtime: the one sprite that can come first (first_sprite), the
+            # same in both frames.
+            run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ", "23:30,30,,朝の薬を飲む",
+                                          "23:30,30,,洗濯物を干してから、ベランダの鉢に水をやる"))
+            run.start("2026-12-18 23:30:10", frozen=True, audio="dummy")
             run.find_window()
             check(run.window_size() == (run.px(434), run.px(614)), "the window at %g is %r" % (scale, run.window_size()))
             wait_board(run, cards_stacked([CLICK_FIRST], CLICK_SECOND))

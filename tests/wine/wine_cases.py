@@ -53,6 +53,12 @@ SHARED_CASES = [
 CASES = h.Cases({name: e2e.CASES[name] for name in SHARED_CASES})
 case, table = CASES.case, CASES.table
 
+# On a screen of 144 DPI (150 %), set as a Windows user sets it: the same checks of where
+# the cards, the clock texts and the character stand and of a click on a card, at 1.5.
+DPI_144_CASES = ["click_acknowledges", "clock_texts/afternoon", "first_sprite/daytime"]
+for _name in DPI_144_CASES:
+    CASES["dpi_144/" + _name] = (lambda ctx, fn=e2e.CASES[_name]: fn(ctx.at_scale(1.5)))
+
 
 def wine_processes(exe_name, prefix):
     """Unix pids of the Windows processes of this Wine prefix whose program is exe_name."""
@@ -88,11 +94,35 @@ class RoomyXvfb(h.Xvfb):
 h.Xvfb = RoomyXvfb   # the one the harness's Run starts
 
 
+def set_log_pixels(run, dpi):
+    """The DPI Windows programs in the prefix see (Control Panel, Display), as a user sets it.
+    On the run's display, since the Wine session belongs to the display its first program
+    met; and with no pipe of ours, which the session's own processes would hold open."""
+    subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", str(dpi), "/f"], env=dict(run._xenv(), WINEPREFIX=run.prefix, WINEDEBUG="-all"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+
+
+def log_pixels(prefix):
+    """LogPixels as the prefix's saved registry holds it (96 when it is not set)."""
+    try:
+        with open(os.path.join(prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return 96
+    m = re.search(r'\[Control Panel\\\\Desktop\][^\[]*?"LogPixels"=dword:([0-9a-f]+)', text)
+    return int(m.group(1), 16) if m else 96
+
+
 class WineRun(h.Run):
+    """With a scale, the prefix's DPI is set to 96 times it for the run, as a user of a
+    dense screen has it; Lunedra finds the scale there itself (LUNEDRA_SCALE is X11's)."""
     prefix = None
 
-    def __init__(self, bin_dir, demo_dir, helper=None):
-        super().__init__(bin_dir, demo_dir, helper)
+    def __init__(self, bin_dir, demo_dir, helper=None, scale=1):
+        # A larger window gets a screen with room for openbox's frame around it.
+        screen = None if scale == 1 else "%dx%dx24" % (h.scaled(434, scale) + 200, h.scaled(614, scale) + 200)
+        super().__init__(bin_dir, demo_dir, helper, screen=screen, scale=scale)
         # The working folder is the program folder, as in the zip.
         for name in os.listdir(bin_dir):
             if name.endswith((".exe", ".dll")) and not name.endswith("_tests.exe"):
@@ -123,6 +153,13 @@ class WineRun(h.Run):
             "NO_FAKE_STAT": "1",
         }
         wine_env.update(env_extra or {})
+        wine_env["LUNEDRA_SCALE"] = None
+        # Every run sets the DPI it needs: a run at 1 after a case that set 144 and
+        # was killed before it could set it back still sees 96.
+        dpi = int(round(96 * self.scale))
+        if log_pixels(self.prefix) != dpi or self.scale != 1:
+            set_log_pixels(self, dpi)
+            self.set_dpi = True
         check(shell is None, "a shell around lunedra.exe is Linux's")
         command = "exec %s lunedra.exe" % WINE
         if unset:
@@ -161,7 +198,7 @@ class WineRun(h.Run):
                 self.map_names.append((e.window.get_wm_name(), g.width, g.height))
             except Exception:
                 self.map_names.append((None, 0, 0))   # gone already: too short-lived to have been Lunedra's
-        return [m for m in self.map_names if m[0] == h.CAPTION or m[1:] == (434, 614)]
+        return [m for m in self.map_names if m[0] == h.CAPTION or m[1:] == (self.px(434), self.px(614))]
 
     def screenshot(self, name=None):
         # Wine maps the window before it has its final size; a picture is taken of the
@@ -169,7 +206,7 @@ class WineRun(h.Run):
         img = None
         for _ in range(50):
             img = super().screenshot(name)
-            if (img.width, img.height) == (434, 614):
+            if (img.width, img.height) == (self.px(434), self.px(614)):
                 break
             time.sleep(0.1)
         return img
@@ -187,6 +224,20 @@ class WineRun(h.Run):
             self.wm.wait(5)
         self.wm_log.close()
         super().close()
+        if getattr(self, "set_dpi", False) and self.scale != 1:
+            set_log_pixels(self, 96)
+
+
+@case("dpi_144/window")
+def dpi_144_window(ctx):
+    # The window is 434 x 614 times 1.5, drawn at 1.5 from the start, not stretched.
+    with ctx.at_scale(1.5).run() as run:
+        run.start(e2e.DEMO_START, audio="dummy")
+        run.find_window()
+        check(h.poll(lambda: run.window_size() == (651, 921), 10), "the window is %r" % (run.window_size(),))
+        e2e.wait_board(run, e2e.DEMO_CARDS)
+        time.sleep(0.5)
+        check(run.window_size() == (651, 921), "the window became %r" % (run.window_size(),))
 
 
 # ------------------------------------------------------------------ a console
@@ -563,11 +614,15 @@ instance_wine_cases.register(sys.modules[__name__])
 # ------------------------------------------------------------------ running
 
 class Context:
-    def __init__(self, bin_dir, demo_dir, helper):
+    def __init__(self, bin_dir, demo_dir, helper, scale=1):
         self.bin_dir, self.demo_dir, self.helper = bin_dir, demo_dir, helper
+        self.scale = scale
 
     def run(self):
-        return WineRun(self.bin_dir, self.demo_dir, self.helper)
+        return WineRun(self.bin_dir, self.demo_dir, self.helper, scale=self.scale)
+
+    def at_scale(self, scale):
+        return Context(self.bin_dir, self.demo_dir, self.helper, scale)
 
 
 def main(argv):
