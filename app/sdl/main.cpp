@@ -208,8 +208,7 @@ int main(int argc, char** argv)
 
     // Created hidden so that it opens with its caption and icon already set.
     shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    window_width(shown), window_height(shown),
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    window_width(shown), window_height(shown), SDL_WINDOW_HIDDEN);
     if (!shown.window) die("cannot open the window: %s", SDL_GetError());
     SDL_SetWindowIcon(shown.window, icon);   // the window keeps its own copy
     SDL_FreeSurface(icon);

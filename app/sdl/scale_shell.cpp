@@ -124,11 +124,7 @@ void follow_density(ShownWindow& w, Media& media)
 {
     if (!w.window) return;
     follow_monitor(w);
-    int units_w = 0, units_h = 0, pixels_w = 0, pixels_h = 0;
-    SDL_GetWindowSize(w.window, &units_w, &units_h);
-    SDL_GetWindowSizeInPixels(w.window, &pixels_w, &pixels_h);
-    if (units_w <= 0 || pixels_w <= 0) return;
-    const double s = w.follows_monitor ? w.desktop_scale : scale_near(w.desktop_scale * pixels_w / units_w);
+    const double s = w.desktop_scale;
     if (s == media.scale) return;
     set_media_scale(media, s);
     w.show_whole = true;

@@ -15,9 +15,10 @@ void ask_for_screen_density();
 
 // The scale the desktop asks for, read once at start with the video driver up: under
 // X11 LUNEDRA_SCALE, GDK_SCALE and the X resource database's Xft.dpi (scale.h); on
-// Windows the primary monitor's DPI / 96. On Wayland 1: the compositor gives the window
-// its density once it is open (follow_density). Remembered in `w`, which also learns the
-// window size to ask for.
+// Windows the primary monitor's DPI / 96. On Wayland 1: SDL 2.26 keeps a window surface
+// at the window's size in points, so a window asking for the output's density would get
+// a quarter of its frame at 2; the compositor enlarges it instead, as before.
+// Remembered in `w`, which also learns the window size to ask for.
 double desktop_scale(ShownWindow& w, const char* driver);
 
 // On Windows, when the window has gone to a monitor of another DPI: the new scale and
@@ -28,9 +29,8 @@ void follow_monitor(ShownWindow& w);
 int window_width(const ShownWindow& w);
 int window_height(const ShownWindow& w);
 
-// Whether the window's scale changed (a monitor of another DPI, a Wayland output of
-// another scale): then the media are made again at the new scale and the next frame
-// goes out whole.
+// Whether the window's scale changed (on Windows, a monitor of another DPI): then the
+// media are made again at the new scale and the next frame goes out whole.
 void follow_density(ShownWindow& w, Media& media);
 
 // The pointer in the layout's units, as the logic reads it, and so the place of the
