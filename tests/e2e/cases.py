@@ -1429,7 +1429,8 @@ def scale_box_filtered(ctx):
 # click on a card or the stop button does, run again with Lunedra drawing at these
 # scales: each check expects every position and size scaled as the program scales them.
 SCALES = {"at_2x": 2, "at_1.5x": 1.5}
-AT_SCALES = (["click_acknowledges", "overflow_hides_earliest", "alarm/stop_button"]
+AT_SCALES = (["click_acknowledges", "overflow_hides_earliest", "alarm/stop_button", "presses/taps/stop_button_0ms",
+              "presses/taps/card_0ms"]
              + ["clock_texts/" + row for row in CLOCK_TIMES] + ["first_sprite/" + row for row in SPRITE_TIMES])
 for name in AT_SCALES:
     for suffix, scale in SCALES.items():

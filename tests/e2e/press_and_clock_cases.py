@@ -49,7 +49,7 @@ def register(cases):
             if where == "stop":
                 cards_at_nine(run, 1, "dummy")
                 for i in range(10):
-                    tap(run, *cases.STOP_BUTTON, hold_ms)
+                    tap(run, run.px(cases.STOP_BUTTON[0]), run.px(cases.STOP_BUTTON[1]), hold_ms)
                     time.sleep(0.3)
                     seen = run.stdout_lines().count("ボタン押された")
                     check(seen == i + 1, "%d taps on the stop button, %d seen" % (i + 1, seen))
@@ -57,7 +57,7 @@ def register(cases):
             # Each tap on the top card takes it away; the next one comes after the answer.
             cards_at_nine(run, 9, "dummy")
             for i in range(9):
-                tap(run, 300, cases.FIRST_TEXT_Y + 10, hold_ms)
+                tap(run, run.px(300), run.px(cases.FIRST_TEXT_Y + 10), hold_ms)
                 seen = h.poll(lambda: run.stdout_lines().count("MP3go2") > i, 3)
                 check(seen, "%d taps on the top card, %d seen" % (i + 1, run.stdout_lines().count("MP3go2")))
             cases.wait_board(run, [])
