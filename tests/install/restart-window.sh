@@ -62,11 +62,8 @@ for ((i = 0; i < 100; i++)); do
 done
 [ "$(colour_pixels "$wid")" -gt 0 ] || fail "the window was never drawn"
 [ "$(card_rows "$wid")" -eq 0 ] || fail "a card is on the board before the edit"
-# Until Lunedra holds its working folder's lock, there is nothing to restart by.
-if [ ! -s "$dir/.lunedra.lock" ]; then
-    echo "skipped: this Lunedra holds no .lunedra.lock in its working folder"
-    exit 77
-fi
+# What the launcher finds the running Lunedra by.
+[ -s "$dir/.lunedra.lock" ] || fail "Lunedra holds no .lunedra.lock in its working folder"
 
 status=0
 timeout 120 "${envs[@]}" VISUAL="$scratch/add-now" "$setup" --edit "$dir" >"$scratch/out" 2>"$scratch/err" </dev/null ||
