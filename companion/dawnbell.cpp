@@ -24,7 +24,7 @@ PlayEnd sound() { return play_clip(dawnbell_filepath); }
 
 int main(int argc, char** argv)
 {
-    end_on_out_of_memory();
+    end_on_out_of_memory(dawnbell_out_of_memory);
     keep_standard_streams_open();
     // A melody that goes on after the clock that started it has gone (a forced quit, a
     // lost display) can only be stopped by hand.

@@ -9,6 +9,7 @@ enum DawnbellStatus {
     dawnbell_clip_refused = 1,      // the clip is no playable MP3 or no regular file
     dawnbell_no_audio_output = 2,   // no audio device could be opened
     dawnbell_no_clip = 3,           // the sound folder is missing, unreadable or empty
+    dawnbell_out_of_memory = 4,     // memory ran out before or while it played
 };
 
 // In Lunedra: one line on standard error for a dawnbell that ended by itself with a

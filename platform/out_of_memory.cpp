@@ -7,17 +7,26 @@
 #include <new>
 
 #include "errors.h"
+#include "messages.h"
 #include "standard_streams.h"
 
 namespace {
 
 std::atomic<Activity> current{Activity::starting};
+int exit_status = 1;
 
 // Memory set aside at start and given back when an allocation fails, so that the one
 // line can still be formatted, translated and written. Large enough to be mapped by
 // itself, so that freeing it returns the address space even under a limit on it.
 constexpr std::size_t reserve_bytes = std::size_t{1} << 20;
 void* reserve = nullptr;
+
+// The line, already in the user's language, and the status asked for at start.
+[[noreturn]] void end_with(const char* line)
+{
+    print_fatal_line(line);
+    std::exit(exit_status);
+}
 
 [[noreturn]] void say_out_of_memory()
 {
@@ -26,14 +35,14 @@ void* reserve = nullptr;
     std::set_new_handler(nullptr);
     unquiet_stderr();   // a play may have silenced the audio libraries' chatter
     switch (current.load()) {
-    case Activity::starting: die("out of memory while starting");
-    case Activity::loading_pictures: die("out of memory while loading the pictures");
-    case Activity::reading_reminder_file: die("out of memory while reading the reminder file");
-    case Activity::running: die("out of memory while running");
-    case Activity::drawing: die("out of memory while drawing the window");
-    case Activity::playing_sound: die("out of memory while playing a sound");
+    case Activity::starting: end_with(translate("out of memory while starting"));
+    case Activity::loading_pictures: end_with(translate("out of memory while loading the pictures"));
+    case Activity::reading_reminder_file: end_with(translate("out of memory while reading the reminder file"));
+    case Activity::running: end_with(translate("out of memory while running"));
+    case Activity::drawing: end_with(translate("out of memory while drawing the window"));
+    case Activity::playing_sound: end_with(translate("out of memory while playing a sound"));
     }
-    die("out of memory while running");
+    end_with(translate("out of memory while running"));
 }
 
 void on_failed_allocation() { say_out_of_memory(); }
@@ -55,8 +64,9 @@ void on_failed_allocation() { say_out_of_memory(); }
 
 }  // namespace
 
-void end_on_out_of_memory()
+void end_on_out_of_memory(int status)
 {
+    exit_status = status;
     reserve = std::malloc(reserve_bytes);
     std::set_new_handler(on_failed_allocation);
     std::set_terminate(on_terminate);

@@ -1,6 +1,6 @@
-// Memory running out is one line and status 1, wherever it happens: the line says what
-// the program was doing, so the user can tell a reminder file too large for the
-// machine from a picture or a sound.
+// Memory running out is one line and an exit status of its own, wherever it happens: the
+// line says what the program was doing, so the user can tell a reminder file too large
+// for the machine from a picture or a sound.
 #pragma once
 
 enum class Activity {
@@ -13,8 +13,10 @@ enum class Activity {
 };
 
 // From here on, an allocation that fails ends the process with "out of memory while
-// ..." for the activity at that moment, and status 1. Call it first in main.
-void end_on_out_of_memory();
+// ..." for the activity at that moment, and the given status (1 for Lunedra; dawnbell
+// has its own, so that Lunedra does not take it for a clip it refused). Call it first in
+// main.
+void end_on_out_of_memory(int status = 1);
 
 // A C library's failed allocation, told by SDL's error text for it ("Out of memory"),
 // ends the process the same way; any other error returns.

@@ -4,6 +4,7 @@ or gigabytes. Registered into cases.py's table by register()."""
 
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
@@ -348,6 +349,37 @@ def out_of_memory_million_rows(ctx):
         lines = run.stderr_lines()
         check(status == 1, "exit status %s, wanted 1; stderr %r" % (status, lines))
         check(lines == ["out of memory while reading the reminder file"], "stderr %r" % lines)
+
+
+def dawnbell_in_little_memory(run, kib):
+    """Lunedra from a folder of its own, beside a dawnbell that starts with at most kib KiB
+    of address space (the real one, exec'd by a script: the same process, the same name)."""
+    own = os.path.join(run.workdir, "bin")
+    os.mkdir(own)
+    shutil.copy2(os.path.join(run.bin_dir, "lunedra"), own)
+    script = os.path.join(own, "dawnbell")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nulimit -v %d && exec "%s"\n' % (kib, os.path.join(run.bin_dir, "dawnbell")))
+    os.chmod(script, 0o755)
+    run.bin_dir = own
+
+
+@case("alarm/dawnbell_out_of_memory")
+def dawnbell_out_of_memory(ctx):
+    # A sound folder of 100 000 long names takes dawnbell more memory to list than 40 MiB
+    # leave it: Lunedra tells that from a clip it could not play.
+    with ctx.run() as run:
+        for i in range(100000):
+            open(run.path("dawnbell/%06d%s" % (i, "x" * 240)), "w").close()
+        dawnbell_in_little_memory(run, 40 * 1024)
+        run.write_reminders(C.WAKEUP_FILE)
+        run.start("2026-12-18 06:59:55", audio="dummy")
+        run.find_window()
+        run.wait_line("MP3go2_起床", timeout=20)
+        wanted = ["out of memory while starting", "dawnbell: out of memory, the wake-up melody stopped or did not play"]
+        said = h.poll(lambda: run.stderr_lines() == wanted, 10)
+        check(said, "stderr %r, wanted %r" % (run.stderr_lines(), wanted))
+        check(run.proc.poll() is None, "Lunedra ended: %r" % run.stderr_lines())
 
 
 @case("wayland/plain_surface_asked_by_environment")
