@@ -20,10 +20,13 @@ void ignore_closed_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 namespace {
 
+// The line and its end in one write: standard error is unbuffered, and dawnbell writes
+// to the same file as the Lunedra that started it, so two writes could let a line of
+// the other come between a line and its end.
 void put_line(std::FILE* stream, const std::string& line)
 {
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fputc('\n', stream);
+    const std::string whole = line + '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stream);
     std::fflush(stream);
     std::clearerr(stream);   // a closed pipe: the line is dropped, later ones are tried again
 }

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import time
@@ -334,6 +335,37 @@ def sound_server_stopped_before_a_chime(ctx):
             if pulse.daemon is not None and pulse.daemon.poll() is None:
                 os.kill(pulse.daemon.pid, signal.SIGCONT)
             pulse.stop()
+
+
+@case("streams/one_write_per_line")
+def one_write_per_line(ctx):
+    # Lunedra and its dawnbell share one standard error: a line and its end must be one
+    # write, or the other's line can come between them. Over a datagram socket every
+    # write arrives as a message of its own.
+    with ctx.run() as run:
+        shutil.rmtree(run.path("sound1"))
+        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": run.workdir, "LANG": "C.UTF-8",
+               "DISPLAY": run.xvfb.name, "SDL_AUDIODRIVER": "dummy"}
+        proc = subprocess.Popen([os.path.join(run.bin_dir, "lunedra")], cwd=run.dir, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=theirs)
+        theirs.close()
+        try:
+            status = proc.wait(15)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        ours.setblocking(False)
+        writes = []
+        while True:
+            try:
+                writes.append(ours.recv(65536).decode("utf-8"))
+            except BlockingIOError:
+                break
+        ours.close()
+        wanted = 'sound folder "sound1" is missing in %s\n' % os.path.realpath(run.dir)
+        check(status == 1 and writes == [wanted], "status %s, writes %r, wanted [%r]" % (status, writes, wanted))
 
 
 # ------------------------------------------------------------------ memory
