@@ -529,6 +529,16 @@ TEST(FramePass, TheWakeUpMelodyRingsOnceADayWhateverTheClockDoes)
              run_for(w, a, r, 60);
          },
          {}, "the wake-up time 07:00 passed while the clock jumped from 06:58 to 08:01: more than 60 minutes late"},
+        {"the clock jumps a day and four minutes",
+         {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 9, 0, 0, 18);
+             run_for(w, a, r, 5);
+             set_wall(w, 9, 4, 0, 19);
+             run_for(w, a, r, 60);
+         },
+         {}, "the wake-up time 07:00 passed while the clock jumped from 2026-12-18 09:00 to 2026-12-19 09:04: "
+             "more than 60 minutes late"},
         {"the computer sleeps until 60 minutes past it",
          {},
          [](SimWorld& w, Lunedra& a, RandomSource& r) {
@@ -547,7 +557,7 @@ TEST(FramePass, TheWakeUpMelodyRingsOnceADayWhateverTheClockDoes)
              run_for(w, a, r, 5);
          },
          {}, "the wake-up time 07:00 passed while Lunedra stood still or the computer slept, from "
-             "2026-12-17 23:00 to 09:00"},
+             "2026-12-17 23:00 to 2026-12-18 09:00"},
         {"the clock steps back across the minute while it rings",
          {},
          [](SimWorld& w, Lunedra& a, RandomSource& r) {

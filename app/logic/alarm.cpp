@@ -57,13 +57,13 @@ Civil civil_from_days(std::int64_t z)
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
-// "07:00" on the day of `now`, else with its date in front.
-std::string moment(std::int64_t local_s, std::int64_t today)
+// "07:00", or with its date in front when `dated`.
+std::string moment(std::int64_t local_s, bool dated)
 {
     const std::int64_t day = floor_div(local_s, 86400);
     const std::int64_t s = local_s - day * 86400;
     char buf[48];
-    if (day == today) {
+    if (!dated) {
         std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60));
     } else {
         const Civil c = civil_from_days(day);
@@ -127,7 +127,10 @@ std::string wake_up_missed_line(std::int64_t wakeup_time, const WakeUpDecision& 
 {
     const std::int64_t now_s = local_seconds(now);
     const std::int64_t today = floor_div(now_s, 86400);
-    const std::string from = moment(missed.from_local_s, today), to = moment(now_s, today);
+    // Times alone when the whole gap lies in today; else both with their dates, so that a
+    // jump of a day and four minutes never reads as one of four minutes.
+    const bool dated = floor_div(missed.from_local_s, 86400) != today;
+    const std::string from = moment(missed.from_local_s, dated), to = moment(now_s, dated);
     const int h = static_cast<int>(wakeup_time / 60), m = static_cast<int>(wakeup_time % 60);
     if (missed.loop_stood)
         return reason("the wake-up time %02d:%02d passed while Lunedra stood still or the computer slept, from %s "
