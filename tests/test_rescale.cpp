@@ -10,6 +10,7 @@
 #include "app/logic/clock_face.h"
 #include "app/logic/scale.h"
 #include "app/sdl/draw.h"
+#include "app/sdl/font_spread.h"
 #include "app/sdl/media.h"
 
 namespace {
@@ -55,6 +56,13 @@ bool same_pixels(const SDL_Surface* a, const SDL_Surface* b)
     return true;
 }
 
+void close_media(Media& media)
+{
+    close_font_spread(media);
+    for (TTF_Font* f : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(f);
+    for (SDL_Surface* image : media.images) SDL_FreeSurface(image);
+}
+
 }  // namespace
 
 // A window that goes to a monitor of another DPI has its media made again at the new
@@ -86,6 +94,9 @@ TEST(Rescale, MediaMadeAgainDrawAsAtAStartAtThatScale)
         }
         SDL_FreeSurface(a);
         SDL_FreeSurface(b);
+        close_media(fresh);
     }
     SDL_FreeSurface(first);
+    close_media(moving);
+    TTF_Quit();
 }
