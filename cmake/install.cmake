@@ -24,11 +24,10 @@ option(LUNEDRA_MAN_GZIP "Install the manual pages compressed with gzip -9n" OFF)
 # What only the Debian package carries or does: changelog.gz instead of a plain
 # changelog, the lintian overrides, and programs stripped as dh_strip strips them.
 option(LUNEDRA_DEBIAN "Install the documentation, overrides and stripped programs as a Debian package has them" OFF)
-# Software centres key Lunedra by this id and show these addresses. The project has no
-# domain of its own yet, so both stand in until it has; a packager who knows better
-# sets them.
+# Software centres key Lunedra by this id (and show LUNEDRA_HOMEPAGE). The project has no
+# domain of its own yet, so the id stands in until it has; a packager who knows better
+# sets it.
 set(LUNEDRA_APPSTREAM_ID "example.lunedra.Lunedra" CACHE STRING "AppStream component id (reverse domain name)")
-set(LUNEDRA_HOMEPAGE "https://lunedra.example" CACHE STRING "Home page; the AppStream screenshot is docs/screenshot.png below it")
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -40,6 +40,43 @@ if(LUNEDRA_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
+# The programs' resources (icon, version, manifest) are compiled by windres.
+enable_language(RC)
+
+# The copyright holder and years, as packaging/copyright gives them for Lunedra's own
+# files, for the version resources and the installer.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/copyright LUNEDRA_COPYRIGHT_LINE REGEX "^Copyright: " LIMIT_COUNT 1)
+if(NOT LUNEDRA_COPYRIGHT_LINE MATCHES "^Copyright: ([0-9, -]+) (.+)$")
+  message(FATAL_ERROR "packaging/copyright: no Copyright line of the form \"YEARS HOLDER\"")
+endif()
+set(LUNEDRA_COPYRIGHT_YEARS ${CMAKE_MATCH_1})
+set(LUNEDRA_COPYRIGHT_HOLDER ${CMAKE_MATCH_2})
+set(LUNEDRA_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/windows-resources)
+# What the installer says of itself and writes into the uninstall entry
+# (packaging/windows/make-packages hands this file to makensis).
+file(WRITE ${LUNEDRA_WINDOWS_RESOURCES}/facts.nsh
+  "!define PUBLISHER \"${LUNEDRA_COPYRIGHT_HOLDER}\"\n"
+  "!define COPYRIGHT \"Copyright ${LUNEDRA_COPYRIGHT_YEARS} ${LUNEDRA_COPYRIGHT_HOLDER}\"\n"
+  "!define HOMEPAGE \"${LUNEDRA_HOMEPAGE}\"\n")
+
+# One icon for both programs and the installer, rendered from the window's own SVG.
+set(LUNEDRA_ICO ${LUNEDRA_WINDOWS_RESOURCES}/lunedra.ico)
+add_custom_command(OUTPUT ${LUNEDRA_ICO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LUNEDRA_WINDOWS_RESOURCES}
+  COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-ico ${CMAKE_SOURCE_DIR}/assets/art/icon.svg ${LUNEDRA_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/windows/make-ico ${CMAKE_SOURCE_DIR}/assets/art/icon.svg VERBATIM)
+add_custom_target(windows_icon DEPENDS ${LUNEDRA_ICO})
+
+function(lunedra_windows_resources PROGRAM DESCRIPTION)
+  set(MANIFEST ${LUNEDRA_WINDOWS_RESOURCES}/${PROGRAM}.manifest)
+  set(rc ${LUNEDRA_WINDOWS_RESOURCES}/${PROGRAM}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/program.manifest.in ${MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${LUNEDRA_ICO};${MANIFEST}")
+  target_sources(${PROGRAM} PRIVATE ${rc})
+  add_dependencies(${PROGRAM} windows_icon)
+endfunction()
+
 # Called once the two programs are defined: window programs without a console, started
 # through SDL's WinMain.
 function(lunedra_windows_programs)
@@ -48,10 +85,12 @@ function(lunedra_windows_programs)
     target_link_libraries(${program} PRIVATE SDL2::SDL2main)
     add_dependencies(${program} windows_dlls)
   endforeach()
+  lunedra_windows_resources(lunedra "Lunedra, a desktop clock with daily reminders")
+  lunedra_windows_resources(dawnbell "Lunedra's wake-up sound")
   # The zip and the installer (packaging/windows/make-packages).
   add_custom_target(windows_packages
     COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-packages ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
             ${LUNEDRA_WINDOWS_PREFIX} ${CMAKE_STRIP} VERBATIM)
-  add_dependencies(windows_packages lunedra dawnbell demo windows_dlls)
+  add_dependencies(windows_packages lunedra dawnbell demo windows_dlls windows_icon)
 endfunction()
 
