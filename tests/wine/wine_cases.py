@@ -490,7 +490,11 @@ def package_zip(ctx):
                    "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
         check(os.path.isfile(os.path.join(folder, wanted)), "%s is not in the zip" % wanted)
     with open(os.path.join(folder, h.REMINDER_FILE), "rb") as f:
-        f.read().decode("shift_jis")   # the example is Shift_JIS, as Excel saves it
+        example = f.read()
+    example.decode("shift_jis")   # the example is Shift_JIS, as Excel saves it
+    crlf_example(example, ctx.demo_dir)
+    with open(os.path.join(folder, "README.txt"), "rb") as f:
+        check("同じフォルダー" in f.read().decode("utf-8-sig"), "the zip's read-me is not the zip's own")
     check_licences(os.path.join(folder, "licenses"))
     try:
         # Started in the unpacked folder itself, as a double click does.
@@ -501,14 +505,20 @@ def package_zip(ctx):
 
 
 class Installed:
-    """A Wine prefix of its own with its own home, so that Documents is a folder of the test."""
+    """A Wine prefix of its own with its own home, so that Documents is a folder of the
+    test, and (once display() is called) a screen with openbox for the programs."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, lang=None):
+        self.workdir_root = workdir
         self.home = os.path.join(workdir, "home")
         os.makedirs(self.home)
         self.prefix = os.path.join(workdir, "prefix")
         self.env = dict(os.environ, HOME=self.home, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDLLOVERRIDES="mscoree,mshtml=", SDL_AUDIODRIVER="dummy")
+        if lang:
+            # Wine's display language, which the installer follows.
+            self.env.update(LANG=lang, LC_ALL=lang)
+        self.xvfb = self.wm = None
         self.wine("wineboot", "-i")
         user = os.path.join(self.prefix, "drive_c", "users", os.environ.get("USER") or "root")
         if not os.path.isdir(user):
@@ -517,93 +527,351 @@ class Installed:
         self.programs = os.path.join(user, "AppData", "Local", "Programs", "Lunedra")
         self.documents = os.path.realpath(os.path.join(user, "Documents"))
         self.workdir = os.path.join(self.documents, "Lunedra")
-        menu = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
-        self.entry = os.path.join(menu, "Lunedra.lnk")
-        self.autostart = os.path.join(menu, "StartUp", "Lunedra.lnk")   # as Wine spells it
+        self.menu = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+        self.entry = os.path.join(self.menu, "Lunedra", "Lunedra.lnk")
+        self.autostart = os.path.join(self.menu, "StartUp", "Lunedra.lnk")   # as Wine spells it
 
     def wine(self, *args, timeout=120, check_status=True):
-        out = subprocess.run([WINE, *args], env=self.env, capture_output=True, timeout=timeout)
-        if check_status:
-            check(out.returncode == 0, "wine %r: status %d, %r" % (args, out.returncode, out.stderr[-500:]))
-        return out.returncode
+        # Into a file, not a pipe: a Lunedra that the installer starts would hold a pipe
+        # open, and the call would wait for its end.
+        with open(os.path.join(self.workdir_root, "wine.log"), "ab+") as log:
+            start = log.seek(0, os.SEEK_END)
+            status = subprocess.run([WINE, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=log,
+                                    timeout=timeout).returncode
+            log.seek(start)
+            if check_status:
+                check(status == 0, "wine %r: status %d, %r" % (args, status, log.read()[-500:]))
+        return status
 
     def finish(self):
         subprocess.run([WINESERVER, "-w"], env=self.env, timeout=60)
 
+    def display(self):
+        # Room for Lunedra beside the installer's window.
+        self.xvfb = RoomyXvfb(self.workdir_root, "1280x800x24")
+        self.env["DISPLAY"] = self.xvfb.name
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
 
-@case("package/installer")
-def package_installer(ctx):
-    import tempfile
-    setup = package(ctx, "LunedraSetup-*.exe")
-    workdir = tempfile.mkdtemp(prefix="lunedra-setup-")
-    try:
-        inst = Installed(workdir)
-        inst.wine(setup, "/S", "/AUTOSTART")
-        inst.finish()
-        for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "mplus-1p-light.ttf", "image/icon/眠.png",
-                       "licenses/Lunedra.txt", "locale/ja/LC_MESSAGES/lunedra.mo", "uninstall.exe"):
-            check(os.path.isfile(os.path.join(inst.programs, wanted)), "%s not installed" % wanted)
-        for wanted in (h.REMINDER_FILE, "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
-            check(os.path.isfile(os.path.join(inst.workdir, wanted)), "%s not in Documents\\Lunedra" % wanted)
-        check(os.path.isfile(inst.entry), "no Start-menu entry")
-        check(os.path.isfile(inst.autostart), "/AUTOSTART made no Startup entry")
+    def xdotool(self, *args):
+        out = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.xvfb.name),
+                             capture_output=True, text=True, timeout=10)
+        return out.stdout.split()
 
-        # The user's own reminders and sound outlive a second install.
-        mine = e2e.reminders("8:15,20,,自分の予定", "7:00,0,起床,朝").encode("shift_jis")
-        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "wb") as f:
-            f.write(mine)
-        os.remove(os.path.join(inst.workdir, "sound1", "chime.mp3"))
-        shutil.copy(os.path.join(inst.workdir, "sound2", "confirm.mp3"), os.path.join(inst.workdir, "sound1", "mine.mp3"))
-        inst.wine(setup, "/S")
-        inst.finish()
-        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
-            check(f.read() == mine, "the second install overwrote the reminder file")
-        check(os.listdir(os.path.join(inst.workdir, "sound1")) == ["mine.mp3"],
-              "sound1 after the second install: %r" % os.listdir(os.path.join(inst.workdir, "sound1")))
+    def windows_named(self, name, exact=True):
+        return self.xdotool("search", "--name", "^%s%s" % (re.escape(name), "$" if exact else ""))
 
-        # The entry starts Lunedra in its working folder, where it finds the user's files.
-        xvfb = RoomyXvfb(workdir)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(inst.env, DISPLAY=xvfb.name),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    def lunedras(self):
+        return wine_processes("lunedra.exe", self.prefix)
+
+    def start_lunedra(self):
+        """Starts Lunedra by the Start-menu entry, as the user does; returns its unix pid."""
+        subprocess.Popen([WINE, "start", "/unix", self.entry], env=self.env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, start_new_session=True)
+        check(h.poll(lambda: self.windows_named(h.CAPTION), 30, interval=0.2),
+              "the Start-menu entry opened no Lunedra window")
+        pids = self.lunedras()
+        check(len(pids) == 1, "lunedra.exe processes: %r" % pids)
+        return pids[0]
+
+    def program_files(self):
+        found = []
+        for folder, _, files in os.walk(self.programs):
+            found += [os.path.relpath(os.path.join(folder, f), self.programs) for f in files]
+        return sorted(found)
+
+    def screenshot(self, path):
+        subprocess.run([h.IMPORT, "-window", "root", path], env=dict(os.environ, DISPLAY=self.xvfb.name),
+                       check=True, capture_output=True, timeout=30)
+
+    def close(self):
+        for pid in self.lunedras() + wine_processes("dawnbell.exe", self.prefix):
+            h._kill(pid)
+        if self.wm is not None:
+            self.wm.kill()
+            self.wm.wait(5)
+        if self.xvfb is not None:
+            self.xvfb.stop()
+        subprocess.run([WINESERVER, "-k"], env=self.env, capture_output=True, timeout=30)
+
+
+def installed_case(fn, lang=None):
+    """A case with a fresh prefix, removed afterwards."""
+    def run(ctx):
+        import tempfile
+        workdir = tempfile.mkdtemp(prefix="lunedra-setup-")
+        inst = None
         try:
-            env = dict(inst.env, DISPLAY=xvfb.name, SDL_AUDIODRIVER="dummy")
-            starter = subprocess.Popen([WINE, "start", "/unix", inst.entry], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            xenv = dict(os.environ, DISPLAY=xvfb.name)
-
-            def window():
-                out = subprocess.run(["xdotool", "search", "--name", "^%s$" % h.CAPTION], env=xenv,
-                                     capture_output=True, text=True, timeout=10)
-                return out.stdout.split()
-
-            ids = h.poll(window, 30, interval=0.2)
-            check(ids, "the Start-menu entry opened no Lunedra window")
-            # Started anywhere but in Documents\\Lunedra, it would have found no sound1
-            # folder and ended before opening a window.
-            pids = wine_processes("lunedra.exe", inst.prefix)
-            check(len(pids) == 1, "lunedra.exe processes: %r" % pids)
-            for pid in pids:
-                h._kill(pid)
-            starter.wait(30)
+            inst = Installed(workdir, lang)
+            fn(ctx, inst)
         finally:
-            wm.kill()
-            xvfb.stop()
+            if inst is not None:
+                inst.close()
+            shutil.rmtree(workdir, ignore_errors=True)
+    return run
 
-        inst.wine(os.path.join(inst.programs, "uninstall.exe"), "/S")
-        # The uninstaller runs on from a copy of itself; it is done when the folder is gone.
-        check(h.poll(lambda: not os.path.exists(inst.programs), 60, interval=0.2),
-              "the programs are still there: %r" % (os.listdir(inst.programs) if os.path.exists(inst.programs) else None))
-        inst.finish()
-        check(not os.path.exists(inst.entry) and not os.path.exists(inst.autostart), "a shortcut is left")
-        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lunedra"
-        check(inst.wine("reg", "query", key, check_status=False) != 0, "the uninstall entry is left")
-        with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
-            check(f.read() == mine, "the uninstaller touched the user's reminder file")
-        check(os.path.isfile(os.path.join(inst.workdir, "sound1", "mine.mp3")), "the user's sound is gone")
+
+def reg_values(inst, key):
+    """The values of a registry key, by name: (type, data text)."""
+    out = subprocess.run([WINE, "reg", "query", key], env=inst.env, capture_output=True, timeout=60)
+    values = {}
+    for line in out.stdout.decode("utf-8", "replace").splitlines():
+        m = re.match(r"\s+(\S+)\s+(REG_\w+)\s+(.*?)\s*$", line)
+        if m:
+            values[m.group(1)] = (m.group(2), m.group(3))
+    return values
+
+
+def lnk_mentions(path, text):
+    with open(path, "rb") as f:
+        data = f.read()
+    return text.encode("utf-16-le") in data or text.encode("utf-8") in data
+
+
+def crlf_example(data, demo):
+    """The Windows example must be the Linux one with CR LF line ends and nothing else."""
+    with open(os.path.join(demo, h.REMINDER_FILE), "rb") as f:
+        linux = f.read()
+    check(b"\r" not in linux, "the Linux example has CR bytes")
+    check(data == linux.replace(b"\n", b"\r\n"), "the example is not the Linux one with CR LF line ends")
+
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lunedra"
+MENU_NAMES = {"ja": ("リマインダーのフォルダーを開く", "リマインダーを編集"),
+              "en": ("Open the reminder folder", "Edit the reminders")}
+
+
+def package_installer(ctx, inst):
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S", "/AUTOSTART")
+    inst.finish()
+    for wanted in ("lunedra.exe", "dawnbell.exe", "SDL2.dll", "mplus-1p-light.ttf", "image/icon/眠.png",
+                   "licenses/Lunedra.txt", "locale/ja/LC_MESSAGES/lunedra.mo", "uninstall.exe"):
+        check(os.path.isfile(os.path.join(inst.programs, wanted)), "%s not installed" % wanted)
+    for wanted in (h.REMINDER_FILE, "sound1/chime.mp3", "sound2/confirm.mp3", "dawnbell/wakeup.mp3"):
+        check(os.path.isfile(os.path.join(inst.workdir, wanted)), "%s not in Documents\\Lunedra" % wanted)
+    with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
+        crlf_example(f.read(), ctx.demo_dir)
+    check(os.path.isfile(inst.entry), "no Start-menu entry")
+    check(os.path.isfile(inst.autostart), "/AUTOSTART made no Startup entry")
+    # On this (Japanese) Windows the two ways to the user's files carry Japanese names.
+    folder_entry, edit_entry = (os.path.join(os.path.dirname(inst.entry), n + ".lnk") for n in MENU_NAMES["ja"])
+    check(os.path.isfile(folder_entry) and os.path.isfile(edit_entry),
+          "Start-menu folder: %r" % os.listdir(os.path.dirname(inst.entry)))
+    check(lnk_mentions(folder_entry, "explorer.exe") and lnk_mentions(folder_entry, "Lunedra"),
+          "the folder entry does not open Documents\\Lunedra in Explorer")
+    check(lnk_mentions(edit_entry, h.REMINDER_FILE), "the edit entry does not open the reminder file")
+    # The installed read-me says where the user's files are; the zip's does not.
+    with open(os.path.join(inst.programs, "README.txt"), "rb") as f:
+        readme = f.read().decode("utf-8-sig")
+    check("ドキュメント" in readme and "Documents" in readme and "リマインダーを編集" in readme,
+          "the installed read-me does not lead to Documents\\Lunedra")
+    check("同じフォルダー" not in readme, "the installed read-me is the zip's")
+    entry = reg_values(inst, UNINSTALL_KEY)
+    version = os.environ["LUNEDRA_VERSION"]
+    for name, wanted in (("DisplayName", "Lunedra"), ("DisplayVersion", version),
+                         ("Publisher", "The Lunedra maintainers")):
+        check(entry.get(name, (None, None))[1] == wanted, "uninstall entry %s: %r" % (name, entry.get(name)))
+    check(entry.get("URLInfoAbout", ("", ""))[1].startswith("https://"), "URLInfoAbout: %r" % (entry.get("URLInfoAbout"),))
+    check(entry.get("DisplayIcon", ("", ""))[1].lower().endswith("lunedra.exe,0"), "DisplayIcon %r" % (entry.get("DisplayIcon"),))
+    size = entry.get("EstimatedSize", ("", "0"))
+    check(size[0] == "REG_DWORD" and int(size[1], 0) * 1024 >= sum(
+        os.path.getsize(os.path.join(inst.programs, f)) for f in inst.program_files()) * 0.9,
+        "EstimatedSize %r" % (size,))
+
+    # The user's own reminders and sound outlive a second install.
+    mine = e2e.reminders("8:15,20,,自分の予定", "7:00,0,起床,朝").encode("shift_jis")
+    with open(os.path.join(inst.workdir, h.REMINDER_FILE), "wb") as f:
+        f.write(mine)
+    os.remove(os.path.join(inst.workdir, "sound1", "chime.mp3"))
+    shutil.copy(os.path.join(inst.workdir, "sound2", "confirm.mp3"), os.path.join(inst.workdir, "sound1", "mine.mp3"))
+    inst.wine(setup, "/S")
+    inst.finish()
+    with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
+        check(f.read() == mine, "the second install overwrote the reminder file")
+    check(os.listdir(os.path.join(inst.workdir, "sound1")) == ["mine.mp3"],
+          "sound1 after the second install: %r" % os.listdir(os.path.join(inst.workdir, "sound1")))
+
+    # The entry starts Lunedra in its working folder, where it finds the user's files.
+    # Started anywhere but in Documents\\Lunedra, it would have found no sound1 folder and
+    # ended before opening a window.
+    inst.display()
+    h._kill(inst.start_lunedra())
+
+    inst.wine(os.path.join(inst.programs, "uninstall.exe"), "/S")
+    # The uninstaller runs on from a copy of itself; it is done when the folder is gone.
+    check(h.poll(lambda: not os.path.exists(inst.programs), 60, interval=0.2),
+          "the programs are still there: %r" % (os.listdir(inst.programs) if os.path.exists(inst.programs) else None))
+    inst.finish()
+    check(not os.path.exists(os.path.dirname(inst.entry)) and not os.path.exists(inst.autostart), "a shortcut is left")
+    check(inst.wine("reg", "query", UNINSTALL_KEY, check_status=False) != 0, "the uninstall entry is left")
+    with open(os.path.join(inst.workdir, h.REMINDER_FILE), "rb") as f:
+        check(f.read() == mine, "the uninstaller touched the user's reminder file")
+    check(os.path.isfile(os.path.join(inst.workdir, "sound1", "mine.mp3")), "the user's sound is gone")
+
+
+OLD_COPY = b"\0old copy of Lunedra's installer test"
+
+
+def mark_installed(inst):
+    """Marks every installed file as an old copy; the programs still run with the mark."""
+    for name in inst.program_files():
+        with open(os.path.join(inst.programs, name), "ab") as f:
+            f.write(OLD_COPY)
+
+
+def old_copies(inst):
+    left = []
+    for name in inst.program_files():
+        with open(os.path.join(inst.programs, name), "rb") as f:
+            if f.read().endswith(OLD_COPY):
+                left.append(name)
+    return left
+
+
+def uninstall_and_wait(inst):
+    status = inst.wine(os.path.join(inst.programs, "uninstall.exe"), "/S", check_status=False)
+    # The uninstaller runs on from a copy of itself.
+    h.poll(lambda: not os.path.exists(os.path.join(inst.programs, "uninstall.exe")), 60, interval=0.2)
+    inst.finish()
+    return status
+
+
+def update_over_running(ctx, inst):
+    # With start at sign-in, Lunedra normally runs when an update comes.
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S", "/AUTOSTART")
+    inst.finish()
+    mark_installed(inst)
+    inst.display()
+    old = inst.start_lunedra()
+    # Not waited for with wineserver -w: the installer leaves a new Lunedra running.
+    status = inst.wine(setup, "/S", check_status=False)
+    check(status == 0, "the update over a running Lunedra ended with status %d" % status)
+    check(old_copies(inst) == [], "files left from before the update: %r" % old_copies(inst))
+    check(h.poll(lambda: h.process_state(old) in (None, "Z"), 10), "the old Lunedra still runs")
+    # Started again by the installer, in Documents\\Lunedra: elsewhere it would have found
+    # no sound folders and opened no window.
+    check(h.poll(lambda: inst.windows_named(h.CAPTION), 30, interval=0.2), "Lunedra was not started again")
+    new = inst.lunedras()
+    check(len(new) == 1 and new[0] != old, "lunedra.exe after the update: %r (old %d)" % (new, old))
+
+
+def uninstall_running(ctx, inst):
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S")
+    inst.finish()
+    inst.display()
+    old = inst.start_lunedra()
+    status = uninstall_and_wait(inst)
+    check(status == 0, "the uninstaller ended with status %d" % status)
+    left = inst.program_files() if os.path.exists(inst.programs) else []
+    check(left == [], "program files left: %r" % left)
+    check(h.process_state(old) in (None, "Z"), "Lunedra still runs")
+    check(inst.wine("reg", "query", UNINSTALL_KEY, check_status=False) != 0, "the uninstall entry is left")
+    check(not os.path.exists(os.path.dirname(inst.entry)), "the Start-menu folder is left")
+
+
+def busy_lunedra(inst):
+    """A Lunedra that cannot answer for longer than the installer waits: its chime (the
+    17-s wake-up clip here) plays as it starts, and the loop stands while a clip plays."""
+    shutil.copy(os.path.join(inst.workdir, "dawnbell", "wakeup.mp3"), os.path.join(inst.workdir, "sound1", "chime.mp3"))
+    pid = inst.start_lunedra()
+    return pid
+
+
+def update_over_stuck(ctx, inst):
+    # A Lunedra that does not end in time: the update stops with an error, before it has
+    # replaced anything, rather than report success over old files.
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S")
+    inst.finish()
+    mark_installed(inst)
+    before = inst.program_files()
+    inst.display()
+    busy_lunedra(inst)
+    status = inst.wine(setup, "/S", check_status=False)
+    check(status == 2, "the update over a Lunedra that did not end: status %d, wanted 2" % status)
+    check(sorted(old_copies(inst)) == before, "the stopped update replaced %r" % sorted(set(before) - set(old_copies(inst))))
+
+
+def uninstall_stuck(ctx, inst):
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S")
+    inst.finish()
+    inst.display()
+    busy_lunedra(inst)
+    status = inst.wine(os.path.join(inst.programs, "uninstall.exe"), "/S", "_?=" + windows_path(inst.programs),
+                       check_status=False)
+    check(status == 2, "the uninstaller over a Lunedra that did not end: status %d, wanted 2" % status)
+    # Nothing can be removed later without the uninstaller and its entry.
+    check(os.path.isfile(os.path.join(inst.programs, "uninstall.exe")), "the uninstaller removed itself")
+    check(inst.wine("reg", "query", UNINSTALL_KEY, check_status=False) == 0, "the uninstall entry is gone")
+
+
+def shown_to_user(inst, name):
+    """A screenshot of the whole screen, kept with the case and, when LUNEDRA_SCREENSHOTS
+    names a folder, there too (the pictures in docs/windows come from such a run)."""
+    path = os.path.join(inst.workdir_root, name + ".png")
+    inst.screenshot(path)
+    folder = os.environ.get("LUNEDRA_SCREENSHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(path, os.path.join(folder, name + ".png"))
+
+
+def interactive_update(ctx, inst, answer):
+    # The installer started by hand over a running Lunedra says so before it closes it;
+    # the user may say no, and then nothing is replaced.
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S")
+    inst.finish()
+    mark_installed(inst)
+    before = inst.program_files()
+    inst.display()
+    old = inst.start_lunedra()
+    title = "Lunedra %s Setup" % os.environ["LUNEDRA_VERSION"]   # NSIS ends it with a space
+    installer = subprocess.Popen([WINE, setup], env=inst.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        pages = h.poll(lambda: inst.windows_named(title, exact=False), 30, interval=0.2)
+        check(pages, "no installer window")
+        time.sleep(1)
+        inst.xdotool("windowactivate", "--sync", pages[0], "key", "Return")   # Install
+        box = h.poll(lambda: [w for w in inst.windows_named(title, exact=False) if w not in pages], 20, interval=0.2)
+        check(box, "the installer did not ask before closing Lunedra")
+        check(inst.lunedras() == [old], "Lunedra was closed before the user answered")
+        time.sleep(1)
+        if answer == "ok":
+            shown_to_user(inst, "installer-asks-to-close-lunedra")
+        inst.xdotool("windowactivate", "--sync", box[0], "key", "Return" if answer == "ok" else "Escape")
+        if answer == "cancel":
+            time.sleep(3)
+            check(inst.lunedras() == [old], "lunedra.exe after the user said no: %r" % inst.lunedras())
+            check(sorted(old_copies(inst)) == before, "files were replaced after the user said no")
+            return
+        check(h.poll(lambda: h.process_state(old) in (None, "Z"), 15), "the old Lunedra still runs")
+        # Started again by the installer once the files are in place.
+        check(h.poll(lambda: [p for p in inst.lunedras() if p != old] and inst.windows_named(h.CAPTION), 30,
+                     interval=0.2), "Lunedra was not started again")
+        time.sleep(2)
+        shown_to_user(inst, "installer-done-lunedra-running-again")
+        check(old_copies(inst) == [], "files left from before the update: %r" % old_copies(inst))
+        inst.xdotool("windowactivate", "--sync", pages[0], "key", "Return")   # Finish
+        check(installer.wait(30) == 0, "the installer ended with status %s" % installer.returncode)
+        check(len(inst.lunedras()) == 1, "lunedra.exe after Finish: %r" % inst.lunedras())
     finally:
-        subprocess.run([WINESERVER, "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(workdir, "prefix")),
-                       capture_output=True, timeout=30)
-        shutil.rmtree(workdir, ignore_errors=True)
+        if installer.poll() is None:
+            installer.kill()
+
+
+# As the Japanese user of the trial: the names in the Start menu are Japanese.
+CASES["package/installer"] = installed_case(package_installer, lang="ja_JP.UTF-8")
+for _name, _fn in (("update_over_running", update_over_running), ("uninstall_running", uninstall_running),
+                   ("update_over_stuck", update_over_stuck), ("uninstall_stuck", uninstall_stuck)):
+    CASES["package/installer/" + _name] = installed_case(_fn)
+for _answer in ("ok", "cancel"):
+    CASES["package/installer/interactive_update/" + _answer] = installed_case(
+        lambda ctx, inst, a=_answer: interactive_update(ctx, inst, a))
 
 
 # Options, one Lunedra per folder and warnings in a message box.
