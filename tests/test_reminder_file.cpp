@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -185,8 +186,64 @@ TEST(ReminderFile, CsvAsSpreadsheetsWriteIt)
                              "11:00,30,-,last";   // no final line break
     LoadResult r = load_reminder_file(sjis("時間,お知らせ期間(分),起床・入眠,アクション\r\n" + body));
     ASSERT_TRUE(r.ok) << r.error;
+    // The line break inside the quoted cell ends a line of the card.
     EXPECT_EQ(messages(r.value.lines),
-              (std::vector<std::string>{"a, \"q\" w", "two\nlines", "last"}));
+              (std::vector<std::string>{"a, \"q\" w", "two", "lines", "last"}));
+}
+
+TEST(ReminderFile, ALineBreakInACellEndsALineAndEachPieceIsCutOnItsOwn)
+{
+    // A break typed in the cell (Excel's Alt+Enter: LF inside the quotes; CR LF from
+    // other programs) after 3, 14 or 15 characters, and what the card's lines are.
+    struct Case { std::string message; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {chars(3) + "\n" + chars(5), {chars(3), chars(5)}},
+        {chars(3) + "\r\n" + chars(5), {chars(3), chars(5)}},
+        {chars(14) + "\n" + chars(3), {chars(14), chars(3)}},
+        {chars(15) + "\r\n" + chars(3), {chars(14), chars_from(14, 1), chars(3)}},
+        {chars(3) + "\r" + chars(2), {chars(3), chars(2)}},
+        // No empty lines: two breaks in a row, or one at either end, end no more lines.
+        {"\n" + chars(3) + "\n\r\n" + chars(2) + "\r\n", {chars(3), chars(2)}},
+        {"\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        LoadResult r = load("9:00,10,-,\"" + c.message + "\"\n10:00,10,-,next\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<std::string> wanted = c.lines;
+        wanted.push_back("next");
+        EXPECT_EQ(messages(r.value.lines), wanted);
+        // One card: the group's first line counts them all, the next reminder its own.
+        EXPECT_EQ(r.value.lines[0].区分2, c.lines.empty() ? 1 : static_cast<int>(c.lines.size()));
+        EXPECT_EQ(r.value.lines.back().区分2, 1);
+        // The printed table shows the pieces as the card does: a row each, no break.
+        const std::string table = format_line_table(r.value.lines);
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(wanted.size()) + 1) << table;
+        EXPECT_EQ(table.find('\r'), std::string::npos);
+    }
+}
+
+TEST(ReminderFile, AnErrorAfterACellWithLineBreaksNamesTheRowToo)
+{
+    // Rows 2 and 3 of the sheet take lines 2 to 5 of the file.
+    const std::string above = "7:00,5,-,\"one\ntwo\"\n8:00,5,-,\"a\r\nb\r\nc\"\n";
+    struct Case { std::string bytes; std::string error; };
+    const Case cases[] = {
+        {sjis(header + above + "9:00,abc,-,x\n"), "line 7 (row 4): お知らせ期間(分) \"abc\" is not a number"},
+        {sjis(header + above + "9:00,5,-,x\n7:30:00,5,-,y\n"), "line 8 (row 5): 時間 \"7:30:00\" is not hours:minutes"},
+        {sjis(header + above) + "9:00,5,-,\x87\x40\n", "line 7 (row 4): bytes 87 40 are not Shift_JIS (a Windows-only character, ①)"},
+        {sjis(header + above + "9:00,5,-,x,extra\n"),
+         "line 7 (row 4): cell 5 \"extra\" lies beyond the last column (a comma in a message needs the message in double quotes)"},
+        {sjis(header + above + "9:00,5,-,\"open\n"), "line 7 (row 4): a quoted cell is not closed"},
+        // Before any such cell the two agree, and the row is not named.
+        {sjis(header + "9:00,abc,-,x\n" + above), "line 2: お知らせ期間(分) \"abc\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        LoadResult r = load_reminder_file(c.bytes);
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+    }
 }
 
 TEST(ReminderFile, ColumnsAreFoundByHeaderInAnyOrderAndOthersIgnored)
@@ -263,9 +320,10 @@ TEST(ReminderFile, ANulByteIsRefusedWithItsLine)
     const Case cases[] = {
         {sjis(header + "7:30,5,-,a\n8:00,5,-,b") + std::string(1, '\0') + "c\n",
          "line 3: a NUL byte (00) stands in a cell: a reminder file holds text only"},
-        // Inside a quoted cell that spans lines, the line of the byte itself.
+        // Inside a quoted cell that spans lines, the line of the byte itself, and the
+        // row that the spreadsheet shows it in.
         {sjis(header + "7:30,5,-,\"a\nb") + std::string(1, '\0') + "\"\n",
-         "line 3: a NUL byte (00) stands in a cell: a reminder file holds text only"},
+         "line 3 (row 2): a NUL byte (00) stands in a cell: a reminder file holds text only"},
         {std::string(1, '\0') + sjis(header), "line 1: a NUL byte (00) stands in a cell: a reminder file holds text only"},
     };
     for (const Case& c : cases) {
@@ -329,8 +387,12 @@ TEST(ReminderFile, AMessageTooLongForTheBoardWarnsOnceWithItsLine)
         {"7:00,5,-,a\n8:00,5,-," + chars(14 * 16 + 1) + "\n",
          {"line 3: the message takes 17 lines, but the board shows 16 at most: it is left off the board"}},
         {"7:00,5,-,\"a\nb\"\n9:00,5,-," + chars(14 * 20) + "\n10:00,5,-," + chars(300) + "\n11:00,,-," + chars(300) + "\n",
-         {"line 4: the message takes 20 lines, but the board shows 16 at most: it is left off the board"
+         {"line 4 (row 3): the message takes 20 lines, but the board shows 16 at most: it is left off the board"
           " (and 1 more messages like it)"}},
+        // Each piece between in-cell breaks is cut on its own: 16 pieces of 1 character
+        // and one of 15 take 18 lines, though 31 characters would fit in 3.
+        {"8:00,5,-,\"" + [] { std::string m; for (int i = 0; i < 16; ++i) m += "x\r\n"; return m; }() + chars(15) + "\"\n",
+         {"line 2: the message takes 18 lines, but the board shows 16 at most: it is left off the board"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows.substr(0, 40));

@@ -19,6 +19,7 @@ bool CsvReader::next()
             if (p == Parse::Record) {
                 line_of_record_ = line_;
                 line_ += lines;
+                ++row_;
                 begin_ += used;
                 return true;
             }
@@ -42,6 +43,7 @@ bool CsvReader::fill()
         if (!source_.error().empty()) {
             error_ = source_.error();
             error_line_ = 0;
+            error_row_ = 0;
             return false;
         }
         at_end_ = true;
@@ -69,6 +71,7 @@ CsvReader::Parse CsvReader::parse(std::string_view text, std::size_t& used, int&
                 if (quote == std::string_view::npos) {
                     if (!last) return Parse::NeedMore;
                     error_line_ = line_;
+                    error_row_ = row_ + 1;
                     error_ = reason("a quoted cell is not closed");
                     return Parse::Fault;
                 }

@@ -25,6 +25,9 @@ public:
     bool next();
 
     int line() const { return line_of_record_; }   // physical line (from 1) where it starts
+    // The record's number from 1, the header's being 1: the row a spreadsheet shows it
+    // in, which differs from line() after a cell that holds a line break.
+    int row() const { return row_; }
     std::size_t size() const { return cells_.size(); }
     // Valid until the next call of next(). Beyond the last cell: empty.
     std::string_view cell(std::size_t column) const
@@ -35,6 +38,7 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     int error_line() const { return error_line_; }
+    int error_row() const { return error_row_; }
 
 private:
     enum class Parse { Record, NeedMore, Fault };
@@ -48,8 +52,10 @@ private:
     std::size_t next_read_ = 4096;
     int line_ = 1;
     int line_of_record_ = 0;
+    int row_ = 0;
     std::vector<std::string_view> cells_;
     std::deque<std::string> unescaped_;
     std::string error_;
     int error_line_ = 0;
+    int error_row_ = 0;
 };

@@ -80,13 +80,19 @@ std::string utf8_hint(bool utf8)
                   "dialog, or iconv -f UTF-8 -t SHIFT_JIS)");
 }
 
-std::string at_line(int line, const std::string& what) { return reason("line %d: %s", line, what.c_str()); }
+// Where a fault is, as the user finds it: the file's line, and the spreadsheet's row
+// as well once a cell with a line break above has made the two differ (0: not known).
+std::string at_line(int line, int row, const std::string& what)
+{
+    if (row == 0 || row == line) return reason("line %d: %s", line, what.c_str());
+    return reason("line %d (row %d): %s", line, row, what.c_str());
+}
 
-std::string decode_error(int line, const ShiftJisResult& d, bool utf8)
+std::string decode_error(int line, int row, const ShiftJisResult& d, bool utf8)
 {
     const std::string bytes = hex_bytes(d.bad_bytes);
     if (d.truncated)
-        return at_line(line, reason("the file ends inside a two-byte character (byte %s)", bytes.c_str()) + utf8_hint(utf8));
+        return at_line(line, row, reason("the file ends inside a two-byte character (byte %s)", bytes.c_str()) + utf8_hint(utf8));
     std::string msg = d.bad_bytes.size() == 2 ? reason("bytes %s are not Shift_JIS", bytes.c_str())
                                               : reason("byte %s is not Shift_JIS", bytes.c_str());
     // Windows reads the user-defined area as private-use characters, which show as nothing.
@@ -95,7 +101,7 @@ std::string decode_error(int line, const ShiftJisResult& d, bool utf8)
         msg += reason(" (a Windows user-defined character)");
     else if (!d.cp932_char.empty())
         msg += reason(" (a Windows-only character, %s)", d.cp932_char.c_str());
-    return at_line(line, msg + utf8_hint(utf8));
+    return at_line(line, row, msg + utf8_hint(utf8));
 }
 
 // Strips ASCII white space and the full-width space from both ends. Times are typed by
@@ -183,19 +189,39 @@ std::optional<double> period_number(std::string_view cell)
     return v;
 }
 
-// A message cut after every 14th character, each slice handed to `take`; a character
-// is a UTF-8 lead byte with the bytes that continue it.
+// A line break typed inside a cell (Alt+Enter in Excel: CR LF or LF, and a lone CR as
+// old Macs wrote it) ends a line of the card. Each piece between breaks goes to
+// `piece`; an empty one, from two breaks in a row or one at the end, gives no line,
+// since a line holds 1 to 14 characters. The same for Shift_JIS and UTF-8: neither has
+// CR or LF inside a character.
+template <class Piece>
+void message_pieces(std::string_view message, Piece piece)
+{
+    for (std::size_t at = 0; at < message.size();) {
+        std::size_t end = message.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = message.size();
+        if (end > at) piece(message.substr(at, end - at));
+        if (end == message.size()) break;
+        at = end + (message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+// A message cut into the lines of its card: each piece cut after every 14th
+// character, each slice handed to `take`; a character is a UTF-8 lead byte with the
+// bytes that continue it.
 template <class Take>
 void cut_message(std::string_view message, Take take)
 {
     auto is_lead = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; };
-    for (std::size_t at = 0; at < message.size();) {
-        std::size_t end = at + 1;
-        for (int chars = 1; end < message.size(); ++end)
-            if (is_lead(message[end]) && ++chars > Text_line) break;
-        take(message.substr(at, end - at));
-        at = end;
-    }
+    message_pieces(message, [&](std::string_view piece) {
+        for (std::size_t at = 0; at < piece.size();) {
+            std::size_t end = at + 1;
+            for (int chars = 1; end < piece.size(); ++end)
+                if (is_lead(piece[end]) && ++chars > Text_line) break;
+            take(piece.substr(at, end - at));
+            at = end;
+        }
+    });
 }
 
 // The characters of valid Shift_JIS bytes, counted without decoding them: a lead byte
@@ -208,6 +234,16 @@ std::size_t shift_jis_characters(std::string_view s)
         i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
     }
     return n;
+}
+
+// The lines that cut_message makes of a message, counted on its Shift_JIS bytes.
+std::size_t message_lines(std::string_view shift_jis)
+{
+    std::size_t lines = 0;
+    message_pieces(shift_jis, [&](std::string_view piece) {
+        lines += (shift_jis_characters(piece) + Text_line - 1) / Text_line;
+    });
+    return lines;
 }
 
 // The entry index of every entry, given in file order: entries in ascending minute,
@@ -296,7 +332,7 @@ std::optional<std::string_view> text_of(std::string_view raw, std::string& scrat
 Failure csv_failure(const CsvReader& csv)
 {
     if (csv.error_line() == 0) return failure(unreadable(csv.error()));
-    return failure(at_line(csv.error_line(), csv.error()));
+    return failure(at_line(csv.error_line(), csv.error_row(), csv.error()));
 }
 
 // A column counts only when some data row has a value in it; the first such column
@@ -330,7 +366,7 @@ Result<Columns> find_columns(ByteSource& source, bool utf8)
                 if (beyond.empty()) {
                     auto text = text_of(value, scratch);
                     if (!text) return failure(changed());
-                    beyond = at_line(csv.line(), reason("cell %d %s lies beyond the last column (a comma in a "
+                    beyond = at_line(csv.line(), csv.row(), reason("cell %d %s lies beyond the last column (a comma in a "
                                                         "message needs the message in double quotes)",
                                                         static_cast<int>(c + 1), quoted(*text).c_str()));
                 }
@@ -363,6 +399,7 @@ struct Rows {
     std::vector<Entry> entries;
     std::size_t line_count = 0;     // of all entries together
     int first_too_long_line = 0;    // the file line of the first message too long for the board
+    int first_too_long_row = 0;     // and its row
     std::size_t first_too_long = 0; // its line count
     std::size_t too_long = 0;       // how many such messages
 };
@@ -390,9 +427,9 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
         const auto marker = text_of(csv.cell(*col.marker), marker_text);
         if (!t || !p || !marker) return failure(changed());
         auto minute = minute_of_day(*t);
-        if (!minute) return failure(at_line(csv.line(), reason("%s %s is not hours:minutes", col_time, quoted(*t).c_str())));
+        if (!minute) return failure(at_line(csv.line(), csv.row(), reason("%s %s is not hours:minutes", col_time, quoted(*t).c_str())));
         auto period = period_number(*p);
-        if (!period) return failure(at_line(csv.line(), reason("%s %s is not a number", col_period, quoted(*p).c_str())));
+        if (!period) return failure(at_line(csv.line(), csv.row(), reason("%s %s is not a number", col_period, quoted(*p).c_str())));
         if (*marker == "起床") file.wakeup_time = *minute;
         if (*marker == "入眠") {
             // Compared with the wake-up time read so far, so a bedtime row above the
@@ -400,9 +437,10 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
             file.sleep_time = *minute;
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
-        const std::size_t count = (shift_jis_characters(csv.cell(*col.message)) + Text_line - 1) / Text_line;
+        const std::size_t count = message_lines(csv.cell(*col.message));
         if (count > board_lines && rows.too_long++ == 0) {
             rows.first_too_long_line = csv.line();
+            rows.first_too_long_row = csv.row();
             rows.first_too_long = count;
         }
         rows.entries.push_back({*minute, *period, 0, static_cast<std::uint32_t>(count)});
@@ -498,7 +536,7 @@ std::string too_long_warning(const Rows& rows)
     std::string w = reason("the message takes %d lines, but the board shows %d at most: it is left off the board",
                            static_cast<int>(rows.first_too_long), static_cast<int>(board_lines));
     if (rows.too_long > 1) w += reason(" (and %d more messages like it)", static_cast<int>(rows.too_long - 1));
-    return at_line(rows.first_too_long_line, w);
+    return at_line(rows.first_too_long_line, rows.first_too_long_row, w);
 }
 
 // What one reading of the whole file finds before any of it is parsed: its size, the
@@ -558,6 +596,23 @@ Result<Scan> scan(ByteSource& source)
     return success(std::move(found));
 }
 
+// The spreadsheet's row of a file line, for a fault that the first reading found by
+// its line alone: the record that the line belongs to. Read for a refusal only. 0 when
+// the file cannot tell (it cannot be read again).
+int row_of_line(ByteSource& source, int line)
+{
+    if (!source.rewind()) return 0;
+    CsvReader csv(source);
+    int row = 0;
+    while (csv.next()) {
+        if (csv.line() > line) return row;
+        row = csv.row();
+    }
+    // A quoted cell that is never closed runs to the end, the line among its own.
+    if (csv.failed()) return csv.error_line() != 0 && csv.error_line() <= line ? csv.error_row() : 0;
+    return row;
+}
+
 }  // namespace
 
 LoadResult load_reminder_file(ByteSource& source)
@@ -567,9 +622,11 @@ LoadResult load_reminder_file(ByteSource& source)
     const Scan& s = scanned.value;
     // A NUL byte is never text, and no spreadsheet writes one; left in a cell it would
     // cut the message wherever the text is handled as a C string.
-    if (s.nul_line) return failure(at_line(s.nul_line, reason("a NUL byte (00) stands in a cell: a reminder file holds text only")));
+    if (s.nul_line)
+        return failure(at_line(s.nul_line, row_of_line(source, s.nul_line),
+                               reason("a NUL byte (00) stands in a cell: a reminder file holds text only")));
     const bool utf8 = s.byte_order_mark || (s.utf8 && s.beyond_ascii);
-    if (s.bad) return failure(decode_error(s.bad_line, *s.bad, utf8));
+    if (s.bad) return failure(decode_error(s.bad_line, row_of_line(source, s.bad_line), *s.bad, utf8));
     // The file is read three more times, a record at a time: for its columns, for its
     // rows, and for the messages; no reading keeps more than the record it is at.
     Result<Columns> columns = find_columns(source, utf8);

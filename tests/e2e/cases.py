@@ -549,6 +549,28 @@ def window_across_midnight(ctx):
         wait_board(run, cards_stacked(["今から"], ["夜更かし注意"]))
 
 
+# A message typed with line breaks in its cell (Excel's Alt+Enter writes LF inside the
+# quotes; other programs CR LF): after 3, 14 and 15 characters. Each piece is its own
+# line, cut at 14 like a whole message, and no break is drawn as a character.
+IN_CELL_PIECES = ("お茶の", "きょうのよていはこちらですよね", "あいうえおかきくけこさしすせ", "ゴミ")
+IN_CELL_MESSAGE = "%s\n%s\r\n%s\n%s" % IN_CELL_PIECES
+
+
+@case("in_cell_line_breaks")
+def in_cell_line_breaks(ctx):
+    with ctx.run() as run:
+        run.write_reminders(reminders("7:00,0,起床,朝", '9:00,30,,"%s"' % IN_CELL_MESSAGE, "9:00,30,,次の予定"))
+        run.start("2026-12-18 09:00:10", audio="dummy")
+        run.find_window()
+        wanted = ["お茶の", "きょうのよていはこちらですよ", "ね", "あいうえおかきくけこさしすせ", "ゴミ"]
+        check([len(line) for line in wanted] == [3, 14, 1, 14, 2], "the pieces as the test means them")
+        wait_board(run, cards_stacked(wanted, ["次の予定"]))
+        # The printed table shows the same lines, one row each.
+        end = run.wait_line("[7 rows x 7 columns]")
+        rows = [line.split("\t")[-1] for line in run.stdout_lines()[2:end]]
+        check(rows == ["朝"] + wanted + ["次の予定"], "the table's messages: %r" % rows)
+
+
 SYMBOLS_CARD = "【重要】※薬→水♪ｱｲｳｴｵ"   # 14 characters: one line
 MPLUS_ORIGINAL = "/usr/share/fonts/opentype/mplus/Mplus1-Light.otf"
 

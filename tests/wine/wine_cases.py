@@ -44,6 +44,7 @@ SHARED_CASES = [
     "presses/taps/card_10ms",
     "presses/held_on_the_top_card/300ms_sound_device",
     "presses/held_on_the_top_card/300ms_no_sound_device",
+    "in_cell_line_breaks",
     "clock_texts/afternoon",
     "first_sprite/daytime",
     # dawnbell.exe's exit code, read by Lunedra from the handle it keeps.
