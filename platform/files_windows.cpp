@@ -16,7 +16,8 @@
 #include "wide_windows.h"
 
 // Files are opened by their wide-character names and then read through the C runtime's
-// descriptors, so that the errors read as they do on Linux ("No such file or directory").
+// descriptors. A file that cannot be opened is told in Windows' own words, in the
+// user's language, as Explorer would tell it.
 
 namespace {
 
@@ -32,14 +33,32 @@ bool is_disk_file(int fd)
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
 }
 
+// Why a file cannot be opened. Excel keeps an open CSV locked against every other
+// program, so the user is told where to look.
+std::string open_failure(DWORD error)
+{
+    std::string why = system_message(error);
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        why += translated("; the file is open in another program, such as Excel: close it there and start Lunedra again");
+    return why;
+}
+
 }  // namespace
 
 Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::size_t& size)
 {
     const std::wstring wide = widen(path);
-    if (is_folder(wide)) return failure(std::strerror(EISDIR));
-    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) return failure(std::strerror(errno));
+    if (is_folder(wide)) return failure(translated("Is a directory"));
+    // Shared for every kind of access, so that Lunedra never keeps a program out of
+    // the file; not inherited by dawnbell.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failure(open_failure(GetLastError()));
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return failure(std::strerror(errno));
+    }
     struct _stat64 st {};
     if (_fstat64(fd, &st) != 0) {
         const int e = errno;
@@ -74,7 +93,7 @@ Result<MappedFile> map_file(const std::string& path)
     if (is_folder(wide)) return failure(translated("Is a directory"));
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failure(system_message(GetLastError()));
+    if (h == INVALID_HANDLE_VALUE) return failure(open_failure(GetLastError()));
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart == 0) {
         CloseHandle(h);

@@ -33,7 +33,10 @@ inline std::string system_message(DWORD code)
                                    0, nullptr);
     std::wstring message = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(code);
     if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    // Without its full stop (a Japanese Windows ends with 「。」), since the text is
+    // part of a longer line.
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.' ||
+                                message.back() == L'\u3002'))
         message.pop_back();
     return narrow(message);
 }

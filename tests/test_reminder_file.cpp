@@ -336,9 +336,14 @@ TEST(ReminderFile, ANulByteIsRefusedWithItsLine)
 
 TEST(ReminderFile, AFileSavedAsUtf8IsToldToBeSavedAsShiftJis)
 {
+#ifdef _WIN32
+    // On Windows the one way there is: Excel's own entry for Shift_JIS.
+    const std::string hint = "; the file looks like UTF-8: save it in Excel as \"CSV (Comma delimited)\"";
+#else
     const std::string hint =
         "; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save dialog, "
         "or iconv -f UTF-8 -t SHIFT_JIS)";
+#endif
     const std::string utf8 = header + "7:00,30,起床,おはよう\n";
     struct Case { std::string bytes; bool hinted; };
     const Case cases[] = {

@@ -72,12 +72,18 @@ bool utf8_piece(std::string_view bytes, bool& beyond_ascii)
     return true;
 }
 
-// Added to a refusal of a file that is UTF-8 rather than Shift_JIS.
+// Added to a refusal of a file that is UTF-8 rather than Shift_JIS: how to save it
+// again, in the words of the programs the user has.
 std::string utf8_hint(bool utf8)
 {
     if (!utf8) return "";
+#ifdef _WIN32
+    // Excel's entry for Shift_JIS; its "CSV UTF-8" entry is how such files come about.
+    return reason("; the file looks like UTF-8: save it in Excel as \"CSV (Comma delimited)\"");
+#else
     return reason("; the file looks like UTF-8: save it as Shift_JIS (\"CSV (Shift_JIS)\" in the spreadsheet's save "
                   "dialog, or iconv -f UTF-8 -t SHIFT_JIS)");
+#endif
 }
 
 // Where a fault is, as the user finds it: the file's line, and the spreadsheet's row

@@ -84,6 +84,52 @@ TEST(WindowsFiles, FailuresSayWhy)
     EXPECT_FALSE(map_file("empty").ok);
 }
 
+// Windows' own words for a file that cannot be opened, and for one that another
+// program holds as Excel holds an open CSV (no sharing at all), where to look.
+TEST(WindowsFiles, AFileHeldByAnotherProgramSaysSoInWindowsWords)
+{
+    WorkingFolder folder;
+    const std::string hint = "; the file is open in another program, such as Excel: close it there and start Lunedra again";
+    struct Case {
+        const char* what;
+        DWORD error;     // the system's text expected
+        bool held;       // the file is held with no sharing
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"missing", ERROR_FILE_NOT_FOUND, false, false},
+        {"held as Excel holds it", ERROR_SHARING_VIOLATION, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            WorkingFolder::write(reminder_name, "時間\r\n");
+            holder = CreateFileW(widen(reminder_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        }
+        const std::string wanted = system_message(c.error) + (c.hinted ? hint : "");
+        const Result<FileSource> source = open_file_source(reminder_name, 1 << 20);
+        EXPECT_FALSE(source.ok);
+        EXPECT_EQ(source.error, wanted);
+        const Result<std::string> whole = read_whole_file(reminder_name);
+        EXPECT_EQ(whole.error, wanted);
+        const Result<MappedFile> mapped = map_file(reminder_name);
+        EXPECT_EQ(mapped.error, wanted);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    }
+    // Not the C runtime's English, which _wopen would have given for both.
+    EXPECT_NE(system_message(ERROR_SHARING_VIOLATION), "Permission denied");
+    // Once Excel lets go, the file reads, and Lunedra's own reading keeps no one out.
+    Result<FileSource> source = open_file_source(reminder_name, 1 << 20);
+    ASSERT_TRUE(source.ok) << source.error;
+    HANDLE writer = CreateFileW(widen(reminder_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "Lunedra's open keeps a spreadsheet from saving";
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+}
+
 TEST(WindowsFiles, ListingHasEveryEntryButTheFolderAndItsParent)
 {
     WorkingFolder folder;

@@ -304,6 +304,53 @@ def startup_failure_japanese(ctx):
         check(line == wanted, "stderr %r, wanted %r" % (line, wanted))
 
 
+# The file held as Excel holds an open CSV: Windows' own words for it, in the user's
+# language, and where to look. The start ends before a window opens.
+HELD_HINTS = {
+    "english": ("C.UTF-8", "; the file is open in another program, such as Excel: close it there and start Lunedra again"),
+    "japanese": ("ja_JP.UTF-8", "。ファイルが Excel などほかのプログラムで開かれています: そちらで閉じてから Lunedra を起動し直してください"),
+}
+
+
+@table("reminder_file_held", HELD_HINTS)
+def reminder_file_held(ctx, row):
+    lang, hint = row
+    with ctx.run() as run:
+        holder = subprocess.Popen([WINE, os.environ["LUNEDRA_HOLD_FILE"], windows_path(run.path(h.REMINDER_FILE))],
+                                  env=dict(os.environ, WINEPREFIX=run.prefix, WINEDEBUG="-all"),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            check(holder.stdout.readline().strip() == b"held", "the stand-in for Excel did not hold the file")
+            run.watch_maps()
+            run.start("2026-12-18 10:00:00", audio="dummy", env_extra={"LANG": lang}, unset=("LANG", "LC_ALL"))
+            check(run.wait_exit() == 1, "exit status %s, wanted 1" % run.proc.returncode)
+            line = e2e.only_line(run.stderr_lines(), "a held reminder file")
+            start = h.REMINDER_FILE + (": cannot be read: " if lang == "C.UTF-8" else ": 読み込めません: ")
+            check(line.startswith(start) and line.endswith(hint), "stderr %r: wanted %r ... %r" % (line, start, hint))
+            words = line[len(start):-len(hint)]
+            check(words and "Permission denied" not in words, "not Windows' own words: %r" % words)
+            if lang != "C.UTF-8":
+                check(not words.isascii(), "Windows' words are not in Japanese: %r" % words)
+            check(not run.lunedra_mapped(), "a window was mapped for a file that cannot be read")
+        finally:
+            holder.stdin.close()
+            holder.wait(10)
+
+
+@case("utf8_file/japanese")
+def utf8_file_japanese(ctx):
+    # A file saved by Excel's "CSV UTF-8": the way back is Excel's own entry, by the name
+    # a Japanese Excel gives it, and nothing Windows does not have.
+    with ctx.run() as run:
+        run.write_reminders(raw=(e2e.HEADER + "\n7:00,30,起床,おはよう\n").encode("utf-8-sig"))
+        run.start("2026-12-18 10:00:00", audio="dummy", env_extra={"LANG": "ja_JP.UTF-8"}, unset=("LANG", "LC_ALL"))
+        check(run.wait_exit() == 1, "exit status %s, wanted 1" % run.proc.returncode)
+        line = e2e.only_line(run.stderr_lines(), "a UTF-8 file")
+        wanted = "このファイルは UTF-8 のようです: Excel で「CSV (コンマ区切り)」として保存してください"
+        check(line.startswith(h.REMINDER_FILE + " 1 行目: ") and line.endswith(wanted), "stderr %r" % line)
+        check("iconv" not in line and "Shift_JIS)" not in line, "a hint for another system: %r" % line)
+
+
 FAILURE_BOX = "Lunedra could not start"
 
 
