@@ -21,8 +21,8 @@ ICON_SIZES = {16, 20, 24, 32, 40, 48, 64, 256}
 # Windows 8, 8.1, and 10/11.
 SUPPORTED_OS = {"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                 "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
-# The DPI awareness the manifest declares: none, since the drawing does not scale yet and
-# a declared awareness would leave the window tiny and the text small on a dense screen.
+# The DPI awareness the manifest declares: none, since Lunedra sets it at start, beside
+# the choice of its drawing scale; a declaration here would be a second place for it.
 DPI_AWARENESS = None
 
 
