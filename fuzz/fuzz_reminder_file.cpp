@@ -41,7 +41,9 @@ int utf8_length(const std::string& s)
     return count;
 }
 
-void check_table(const LineTable& t)
+// line_breaks_possible: the file has a quoted cell or a lone CR, where a line break inside
+// a cell ends a card line early.
+void check_table(const LineTable& t, bool line_breaks_possible)
 {
     CHECK(!t.empty());
     const Line p = placeholder_line();
@@ -64,8 +66,8 @@ void check_table(const LineTable& t)
             CHECK(line.区分4 == (placeholder ? 0 : 1), static_cast<long>(l), line.区分4);
             const int chars = utf8_length(line.アクション);
             CHECK(chars >= 1 && chars <= Text_line, static_cast<long>(l), chars);
-            // Only a group's last line may be short.
-            if (l + 1 < first + n) CHECK(chars == Text_line, static_cast<long>(l), chars);
+            // Only a group's last line may be short, unless a line break in its cell ended one.
+            if (!line_breaks_possible && l + 1 < first + n) CHECK(chars == Text_line, static_cast<long>(l), chars);
         }
         first += n;
     }
@@ -190,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CHECK(r.error.empty());
     for (const std::string& w : r.value.warnings) CHECK(!w.empty() && w.find('\n') == std::string::npos);
-    check_table(r.value.lines);
+    check_table(r.value.lines, bytes.find_first_of("\"\r") != std::string_view::npos);
     const std::string table = format_line_table(r.value.lines);
     const std::string rows = "[" + std::to_string(r.value.lines.size()) + " rows x 7 columns]";
     CHECK(table.size() >= rows.size() && table.compare(table.size() - rows.size(), rows.size(), rows) == 0);
