@@ -659,7 +659,9 @@ def first_sprite(ctx, row):
         run.write_reminders(reminders("7:00,0,起床,おはよう", "23:00,0,入眠,おやすみ"))
         anime = run.art("anime")
         refs = {name: h.composite_on(os.path.join(anime, name), BACKCOLOR, w, hgt) for name in sorted(os.listdir(anime))}
-        # The clock stands still, so the first frame is the only one ever drawn.
+        # The wall clock stands still, so the character stays awake or asleep. Its
+        # animation ticks on the steady clock, so a screenshot taken more than a second
+        # after the first frame (a slow machine, a large window) shows a later sprite.
         run.start(fake, frozen=True, audio="dummy")
         run.find_window()
         run.wait_line("[2 rows x 7 columns]")
@@ -679,7 +681,11 @@ def first_sprite(ctx, row):
         except h.CaseFailure as e:
             best = sorted(scores.items(), key=lambda kv: kv[1])[:3]
             raise h.CaseFailure("%s; closest: %r" % (e, best))
-        check(found[-1] in allowed, "the first sprite at %s is %s, wanted one of %r" % (fake, found[-1], allowed))
+        # Awake sprites are drawn as anime3_…, sleeping ones as anime4_…, and a tick
+        # never leaves the family while the wall clock stands still.
+        family = allowed[0].split("_")[0] + "_"
+        check(found[-1] in allowed or found[-1].startswith(family),
+              "the first sprite at %s is %s, wanted one of %r or a later %s… sprite" % (fake, found[-1], allowed, family))
 
 
 # ------------------------------------------------------------------ the wake-up alarm
