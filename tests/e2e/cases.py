@@ -64,17 +64,7 @@ def card_rows(run, img):
     if run.scale == 1:
         return h.colour_runs(img, CARD_PROBE_X, 0, BOARD_BOTTOM, COLOR1)
     columns = [run.px(CARD_PROBE_X - 1), run.px(CARD_PROBE_X + 2)]
-    runs, start = [], None
-    for y in range(run.px(BOARD_BOTTOM)):
-        inside = any(img.pixel(x, y) == COLOR1 for x in columns)
-        if inside and start is None:
-            start = y
-        elif not inside and start is not None:
-            runs.append((start, y - 1))
-            start = None
-    if start is not None:
-        runs.append((start, run.px(BOARD_BOTTOM) - 1))
-    return runs
+    return h.colour_runs(img, columns, 0, run.px(BOARD_BOTTOM), COLOR1)
 
 
 def board_problem(run, img, cards):

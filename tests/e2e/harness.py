@@ -151,10 +151,12 @@ def region_difference(a, ax, ay, b, bx, by, width, height):
 
 
 def colour_runs(img, x, y0, y1, colour):
-    """The runs of rows y0 <= y < y1 where column x has exactly the colour, as (top, bottom) inclusive."""
+    """The runs of rows y0 <= y < y1 where column x (or any of the columns, given a list) has
+    exactly the colour, as (top, bottom) inclusive."""
+    columns = x if isinstance(x, (list, tuple)) else [x]
     runs, start = [], None
     for y in range(y0, y1):
-        inside = img.pixel(x, y) == colour
+        inside = any(img.pixel(c, y) == colour for c in columns)
         if inside and start is None:
             start = y
         elif not inside and start is not None:
