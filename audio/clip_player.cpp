@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 
-#include "../platform/errors.h"
-#include "../platform/files.h"
-#include "../platform/folder_entries.h"
-#include "../platform/local_clock.h"
-#include "../platform/out_of_memory.h"
-#include "../platform/paths.h"
-#include "../platform/standard_streams.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/folder_entries.h"
+#include "platform/local_clock.h"
+#include "platform/out_of_memory.h"
+#include "platform/paths.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

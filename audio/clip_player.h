@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "../platform/result.h"
+#include "base/result.h"
 
 // The folder's clip, as folder "/" name, relative to the working directory: of its
 // visible regular files (is_visible_regular_file), the first in code-point order of the

@@ -25,9 +25,9 @@
 #include "app/logic/reminder_file.h"
 #include "app/sdl/draw.h"
 #include "app/sdl/media.h"
-#include "bench/reminder_rows.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "reminder_rows.h"
 
 #ifndef LUNEDRA_BENCH_DEMO
 #define LUNEDRA_BENCH_DEMO "demo"

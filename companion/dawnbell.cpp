@@ -3,15 +3,15 @@
 #include <SDL.h>
 #include <string>
 
-#include "../audio/clip_player.h"
-#include "../platform/command_line.h"
-#include "../platform/errors.h"
-#include "../platform/messages.h"
-#include "../platform/notices.h"
-#include "../platform/out_of_memory.h"
-#include "../platform/process.h"
-#include "../platform/standard_streams.h"
+#include "audio/clip_player.h"
 #include "exit_status.h"
+#include "platform/command_line.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/notices.h"
+#include "platform/out_of_memory.h"
+#include "platform/process.h"
+#include "platform/standard_streams.h"
 
 namespace {
 

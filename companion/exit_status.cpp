@@ -1,6 +1,6 @@
 #include "exit_status.h"
 
-#include "../platform/errors.h"
+#include "platform/errors.h"
 
 void report_companion_end(const ChildEnd& end)
 {

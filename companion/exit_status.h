@@ -2,7 +2,7 @@
 // by its exit status, one for each reason, since the two share nothing else.
 #pragma once
 
-#include "../platform/process.h"
+#include "platform/process.h"
 
 enum DawnbellStatus {
     dawnbell_played = 0,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "result.h"
+#include "base/result.h"
 
 // Opens a regular file of at most max_bytes without blocking, checked on the open
 // descriptor (a FIFO or device is refused, not waited for); the descriptor and its

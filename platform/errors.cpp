@@ -8,10 +8,10 @@
 
 #include <string>
 
+#include "base/vformat.h"
 #include "messages.h"
 #include "notices.h"
 #include "standard_streams.h"
-#include "vformat.h"
 
 namespace {
 

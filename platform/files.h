@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "byte_source.h"
-#include "result.h"
+#include "base/byte_source.h"
+#include "base/result.h"
 
 // A file mapped read-only into memory for the rest of the run.
 struct MappedFile {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../app/logic/local_time.h"
+#include "base/local_time.h"
 
 LocalTime read_local_time();
 std::int64_t unix_milliseconds();

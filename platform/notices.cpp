@@ -1,6 +1,6 @@
 #include "notices.h"
 
-#include "../app/logic/local_time.h"
+#include "base/local_time.h"
 #include "local_clock.h"
 #include "notice_diary.h"
 #include "notices_system.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 // The resource root: the bundle directory when the program runs installed (on Linux its
 // images and font in ../share/lunedra beside its bin folder, on Windows beside the

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "local_time.h"
+#include "base/local_time.h"
 
 struct StopLatch {
     int sound_stop_button_flg = 0;

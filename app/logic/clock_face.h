@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "local_time.h"
+#include "base/local_time.h"
 #include "frame.h"
 
 struct ClockTexts {

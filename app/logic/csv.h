@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../platform/byte_source.h"
+#include "base/byte_source.h"
 
 // Reads one record at a time from a source, so that a large file is held neither
 // whole nor as all of its cells: the reader keeps the record it has just read and a

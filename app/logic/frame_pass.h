@@ -7,9 +7,9 @@
 
 #include "alarm.h"
 #include "animation.h"
+#include "base/local_time.h"
 #include "frame.h"
 #include "input.h"
-#include "local_time.h"
 #include "state.h"
 
 struct FrameWorld {

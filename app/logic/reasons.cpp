@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "../../platform/vformat.h"
+#include "base/vformat.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../../platform/byte_source.h"
-#include "../../platform/result.h"
+#include "base/byte_source.h"
+#include "base/result.h"
 #include "line_table.h"
 
 inline constexpr const char* reminder_file_name = "リマインダーテキスト.csv";

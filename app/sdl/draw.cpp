@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../logic/scale.h"
+#include "app/logic/scale.h"
 #include "font_spread.h"
 #include "rounded_rect.h"
 

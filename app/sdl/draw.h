@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "../logic/frame.h"
+#include "app/logic/frame.h"
 #include "font_spread.h"
 #include "media.h"
 

@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "../logic/frame.h"
+#include "app/logic/frame.h"
 #include "media.h"
 
 // Chooses, for every text of the frame, its parts and the instance of each part, before

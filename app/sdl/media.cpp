@@ -7,14 +7,14 @@
 #include <cstring>
 #include <list>
 
-#include "../../platform/errors.h"
-#include "../../platform/files.h"
-#include "../../platform/memory.h"
-#include "../../platform/out_of_memory.h"
-#include "../../platform/paths.h"
-#include "../logic/animation.h"
-#include "../logic/scale.h"
+#include "app/logic/animation.h"
+#include "app/logic/scale.h"
 #include "font_spread.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/out_of_memory.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../logic/frame.h"
+#include "app/logic/frame.h"
 
 // The font's pixel sizes in the layout's units, in FontId's order: Font1, Font3, Font4.
 constexpr int font_sizes[3] = {70, 30, 17};

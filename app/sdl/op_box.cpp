@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../logic/scale.h"
+#include "app/logic/scale.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "../logic/damage.h"
+#include "app/logic/damage.h"
 #include "media.h"
 
 // Nothing when the font cannot measure the text; the caller then shows the whole frame.

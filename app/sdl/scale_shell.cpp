@@ -9,9 +9,9 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "../../platform/errors.h"
-#include "../logic/layout.h"
-#include "../logic/scale.h"
+#include "app/logic/layout.h"
+#include "app/logic/scale.h"
+#include "platform/errors.h"
 
 namespace {
 

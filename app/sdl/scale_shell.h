@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "../logic/input.h"
+#include "app/logic/input.h"
 #include "media.h"
 #include "window.h"
 

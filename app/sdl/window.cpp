@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "../../platform/errors.h"
-#include "../../platform/out_of_memory.h"
-#include "../logic/damage.h"
-#include "../logic/layout.h"
-#include "../logic/scale.h"
+#include "app/logic/damage.h"
+#include "app/logic/layout.h"
+#include "app/logic/scale.h"
 #include "draw.h"
 #include "op_box.h"
+#include "platform/errors.h"
+#include "platform/out_of_memory.h"
 #include "scale_shell.h"
 
 void window_event(ShownWindow& w, const SDL_WindowEvent& e)

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "../logic/frame.h"
-#include "../logic/layout.h"
+#include "app/logic/frame.h"
+#include "app/logic/layout.h"
 #include "media.h"
 
 struct ShownWindow {
