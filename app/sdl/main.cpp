@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     sound2_filepath = find_sound(sound2_folder);
 
     media.scale = desktop_scale(shown, driver);
-    SDL_Surface* icon = load_image(art_path("image/icon/眠.png", media.scale));
+    SDL_Surface* icon = load_image(art_path(picture_path::window_icon, media.scale));
     const std::string font_path = resource_path("mplus-1p-light.ttf");
     load_images(media);
     open_fonts(media, font_path);

@@ -88,8 +88,8 @@ void load_images(Media& media)
 {
     const double s = media.scale;
     for (int i = 0; i < sprite_images; ++i) media.images[i] = load_image(art_path(sprite_table[i].path, s));
-    media.images[button1_sound_stop_on] = load_image(art_path("image/button_sound_stop_on2.png", s));
-    media.images[button1_sound_stop_off] = load_image(art_path("image/button_sound_stop_off2.png", s));
+    media.images[button1_sound_stop_on] = load_image(art_path(picture_path::button1_sound_stop_on, s));
+    media.images[button1_sound_stop_off] = load_image(art_path(picture_path::button1_sound_stop_off, s));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/logic/frame.h"
+#include "picture_table.h"
 
 // The font's pixel sizes in the layout's units, in FontId's order: Font1, Font3, Font4.
 constexpr int font_sizes[3] = {70, 30, 17};

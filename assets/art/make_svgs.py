@@ -648,6 +648,13 @@ def sprite_files():
     return [row[0] for row in rows]
 
 
+def picture_sources():
+    """The source column of pictures.txt, the one table of the other pictures, by name."""
+    with open(os.path.join(HERE, "pictures.txt"), encoding="utf-8") as fh:
+        rows = [line.split() for line in fh if line.strip() and not line.startswith("#")]
+    return {row[2]: row[0] for row in rows}
+
+
 def main():
     os.makedirs(ANIME, exist_ok=True)
     drawn = poses()
@@ -658,12 +665,16 @@ def main():
     for name in files:
         with open(os.path.join(ANIME, name + ".svg"), "w") as fh:
             fh.write(svg_doc(character(drawn[name])))
-    with open(os.path.join(HERE, "icon.svg"), "w") as fh:
-        fh.write(icon_svg())
-    with open(os.path.join(HERE, "button_sound_stop_on2.svg"), "w") as fh:
-        fh.write(button_svg(False))
-    with open(os.path.join(HERE, "button_sound_stop_off2.svg"), "w") as fh:
-        fh.write(button_svg(True))
+    # The stop button's "_on" is the muted picture shown while the pointer is away.
+    drawn = {"window_icon": icon_svg(), "button1_sound_stop_on": button_svg(False),
+             "button1_sound_stop_off": button_svg(True)}
+    sources = picture_sources()
+    if sorted(drawn) != sorted(sources):
+        raise SystemExit("make_svgs.py: its pictures and pictures.txt differ: "
+                         f"{sorted(set(drawn) ^ set(sources))}")
+    for name, svg in drawn.items():
+        with open(os.path.join(HERE, sources[name]), "w") as fh:
+            fh.write(svg)
 
 
 if __name__ == "__main__":
