@@ -1,5 +1,5 @@
-// Ending the companion: every process of ours whose name holds the text is ended by force.
-// Despite its name it takes a process name, not an id: the ids it finds are printed.
+// Ending the companion: every process of this user whose executable's name contains
+// process_name is ended by force. For each one, say is given its id and then "killed: ID".
 #pragma once
 
 #include <functional>
