@@ -16,22 +16,8 @@ import harness as h
 from harness import check
 
 C = None          # cases.py, for its helpers; set by register()
-CASES = {}
-
-
-def case(name):
-    def add(fn):
-        CASES[name] = fn
-        return fn
-    return add
-
-
-def table(prefix, rows):
-    def add(fn):
-        for row_name, row in rows.items():
-            CASES["%s/%s" % (prefix, row_name)] = (lambda ctx, row=row: fn(ctx, row))
-        return fn
-    return add
+CASES = h.Cases()
+case, table = CASES.case, CASES.table
 
 
 def register(cases_module):
