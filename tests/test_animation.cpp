@@ -8,44 +8,9 @@
 
 namespace {
 
-// The machine's rules written once as data: for a state, the range of its second draw
-// (none when 0..-1) and the next state for every value of the deciding draw.
-struct Rule {
-    int lo, hi;
-    std::map<int, int> next;   // by the deciding draw's value
-};
+using Draw = AnimationRule::Draw;
 
-int choice(int randam1)
-{
-    if (randam1 == 0) return 2;
-    if (randam1 == 1) return 3;
-    if (randam1 <= 10) return 1;
-    if (randam1 == 11) return 6;
-    return 0;
-}
-
-std::map<int, Rule> awake_rules()
-{
-    std::map<int, Rule> r;
-    auto fixed = [](int to) { return Rule{0, -1, {{-1, to}}}; };
-    auto ranged = [](int lo, int hi, auto f) {
-        Rule rule{lo, hi, {}};
-        for (int v = lo; v <= hi; ++v) rule.next[v] = f(v);
-        return rule;
-    };
-    r[2] = fixed(0);
-    r[3] = ranged(0, 5, [](int v) { return v == 0 ? 4 : 0; });
-    r[4] = ranged(0, 10, [](int v) { return v <= 3 ? 5 : v == 4 ? 3 : 4; });
-    r[5] = fixed(4);
-    r[6] = fixed(7);
-    r[7] = ranged(0, 20, [](int v) { return v <= 2 ? 8 : v == 19 ? 9 : 7; });
-    r[8] = fixed(0);
-    r[9] = fixed(10);
-    r[10] = ranged(0, 5, [](int v) { return v == 0 ? 11 : 10; });
-    r[11] = fixed(7);
-    return r;
-}
-
+// The states that occur, and some that never should, which the machine must still take.
 std::vector<int> all_states()
 {
     std::vector<int> s;
@@ -54,54 +19,130 @@ std::vector<int> all_states()
     return s;
 }
 
+const std::vector<int> strays = {-1, 12, 19, 37};
+
+// Each state after a tick with its odds, from the table.
+std::map<int, double> odds(int state, bool awake)
+{
+    const AnimationRule rule = animation_rule(state, awake);
+    std::map<int, double> out;
+    int from = rule.lo;
+    for (int i = 0; i < rule.count; ++i) {
+        out[rule.ways[i].to] += double(rule.ways[i].up_to - from + 1) / (rule.hi - rule.lo + 1);
+        from = rule.ways[i].up_to + 1;
+    }
+    return out;
+}
+
+std::set<int> reached_from(int state, bool awake)
+{
+    std::set<int> seen = {state};
+    std::vector<int> todo = {state};
+    while (!todo.empty()) {
+        const int s = todo.back();
+        todo.pop_back();
+        for (auto [to, p] : odds(s, awake))
+            if (p > 0 && seen.insert(to).second) todo.push_back(to);
+    }
+    return seen;
+}
+
+// Stationary shares of the awake repertoire, out of 553, as the odds of its rules make them.
+const std::map<int, int> awake_share = {{0, 165}, {1, 135}, {7, 105}, {4, 33}, {10, 30}, {3, 18},
+                                        {2, 15},  {6, 15},  {8, 15},  {5, 12}, {9, 5},   {11, 5}};
+
 }  // namespace
 
-TEST(Animation, AwakeTransitionsForEveryStateAndDraw)
+TEST(Animation, EveryTickGoesWhereItsRuleSaysForEveryDraw)
 {
-    const auto rules = awake_rules();
-    for (int state : all_states()) {
-        for (int randam1 = 0; randam1 <= 19; ++randam1) {
-            auto rule = rules.find(state);
-            if (rule == rules.end()) {   // 0, 1 and the sleeping states take the random choice
-                ScriptedRandom random;
-                random.script = {randam1};
-                EXPECT_EQ(animation_tick(state, true, random), choice(randam1)) << state << " " << randam1;
-                EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>{{0, 19}}));
-                continue;
-            }
-            if (rule->second.lo > rule->second.hi) {
-                ScriptedRandom random;
-                random.script = {randam1};
-                EXPECT_EQ(animation_tick(state, true, random), rule->second.next.at(-1)) << state;
-                EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>{{0, 19}}));
-                continue;
-            }
-            for (auto [randam2, to] : rule->second.next) {
-                ScriptedRandom random;
-                random.script = {randam1, randam2};
-                EXPECT_EQ(animation_tick(state, true, random), to) << state << " " << randam2;
-                EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>{{0, 19}, {rule->second.lo, rule->second.hi}}));
+    std::vector<int> states = all_states();
+    states.insert(states.end(), strays.begin(), strays.end());
+    for (bool awake : {true, false}) {
+        for (int state : states) {
+            const AnimationRule rule = animation_rule(state, awake);
+            ASSERT_TRUE(awake || rule.draw != Draw::first) << state;
+            for (int v = rule.lo; v <= rule.hi; ++v) {
+                for (int randam1 : {0, 11, 19}) {   // ignored unless the rule decides by it
+                    ScriptedRandom random;
+                    std::vector<std::pair<int, int>> wanted;
+                    if (awake) {
+                        random.script.push_back(rule.draw == Draw::first ? v : randam1);
+                        wanted.push_back({0, 19});
+                    }
+                    if (rule.draw == Draw::own) {
+                        random.script.push_back(v);
+                        wanted.push_back({rule.lo, rule.hi});
+                    }
+                    int to = -100;
+                    for (int i = rule.count - 1; i >= 0; --i)
+                        if (v <= rule.ways[i].up_to) to = rule.ways[i].to;
+                    EXPECT_EQ(animation_tick(state, awake, random), to) << state << (awake ? " awake " : " asleep ") << v;
+                    EXPECT_EQ(random.asked, wanted) << state << (awake ? " awake " : " asleep ") << v;
+                }
             }
         }
     }
 }
 
-TEST(Animation, SleepingTransitionsForEveryStateAndDraw)
+TEST(Animation, EveryRuleSharesOutItsWholeDraw)
 {
-    for (int state : all_states()) {
-        if (state >= 20 && state <= 32) {
-            for (int draw = 0; draw <= 10; ++draw) {
-                ScriptedRandom random;
-                random.script = {draw};
-                EXPECT_EQ(animation_tick(state, false, random), draw == 0 ? state + 1 : state);
-                EXPECT_EQ(random.asked, (std::vector<std::pair<int, int>>{{0, 10}}));
+    for (bool awake : {true, false}) {
+        for (int state : all_states()) {
+            const AnimationRule rule = animation_rule(state, awake);
+            ASSERT_GE(rule.count, 1) << state;
+            ASSERT_LE(rule.count, 5) << state;
+            if (rule.draw == Draw::none) {
+                EXPECT_EQ(rule.count, 1) << state;
             }
-            continue;
+            if (rule.draw == Draw::first) {
+                EXPECT_TRUE(rule.lo == 0 && rule.hi == 19) << state;
+            }
+            EXPECT_LE(rule.lo, rule.ways[0].up_to) << state;   // no way without a draw
+            for (int i = 1; i < rule.count; ++i) EXPECT_LT(rule.ways[i - 1].up_to, rule.ways[i].up_to) << state;
+            EXPECT_EQ(rule.ways[rule.count - 1].up_to, rule.hi) << state;   // every draw leads somewhere
+            double sum = 0;
+            for (auto [to, p] : odds(state, awake)) sum += p;
+            EXPECT_NEAR(sum, 1.0, 1e-12) << state;
         }
-        const std::map<int, int> loop = {{33, 34}, {34, 35}, {35, 36}, {36, 33}};
-        ScriptedRandom random;
-        EXPECT_EQ(animation_tick(state, false, random), loop.count(state) ? loop.at(state) : 20) << state;
-        EXPECT_TRUE(random.asked.empty()) << state;
+    }
+}
+
+TEST(Animation, EachRepertoireKeepsToItsStatesAndReachesAllOfThem)
+{
+    std::set<int> awake_states, sleeping_states;
+    for (int i = 0; i <= 11; ++i) awake_states.insert(i);
+    for (int i = 20; i <= 36; ++i) sleeping_states.insert(i);
+    for (int state : all_states()) {
+        for (auto [to, p] : odds(state, true)) EXPECT_TRUE(awake_states.count(to)) << state << " -> " << to;
+        for (auto [to, p] : odds(state, false)) EXPECT_TRUE(sleeping_states.count(to)) << state << " -> " << to;
+    }
+    EXPECT_EQ(reached_from(0, true), awake_states);
+    EXPECT_EQ(reached_from(20, false), sleeping_states);
+    EXPECT_EQ(reached_from(33, false), (std::set<int>{33, 34, 35, 36}));   // asleep, the loop never ends
+    // A tick of the other repertoire's state enters by its way in.
+    for (int state = 20; state <= 36; ++state) EXPECT_EQ(odds(state, true), odds(0, true)) << state;
+    for (int state = 0; state <= 11; ++state) EXPECT_EQ(odds(state, false), (std::map<int, double>{{20, 1.0}})) << state;
+}
+
+TEST(Animation, TheTablesOddsGiveTheAwakeShares)
+{
+    std::map<int, double> share = {{0, 1.0}};
+    for (int round = 0; round < 2000; ++round) {
+        std::map<int, double> next;
+        for (auto [s, p] : share)
+            for (auto [to, q] : odds(s, true)) next[to] += p * q;
+        share = next;
+    }
+    ASSERT_EQ(share.size(), awake_share.size());
+    for (auto [s, n] : awake_share) EXPECT_NEAR(share[s], n / 553.0, 1e-9) << "state " << s;
+}
+
+TEST(Animation, EachStepOfTheSleepingChainTakesElevenTicksOnAverage)
+{
+    for (int state = 20; state <= 32; ++state) {
+        const std::map<int, double> o = odds(state, false);
+        EXPECT_NEAR(o.at(state + 1), 1.0 / 11, 1e-12) << state;
+        EXPECT_NEAR(o.at(state), 10.0 / 11, 1e-12) << state;
     }
 }
 
@@ -109,9 +150,8 @@ TEST(Animation, LongAwakeRunMatchesTheExpectedShares)
 {
     // Stationary shares out of 553. With a million ticks the standard error of a share is
     // below 0.05 %, so a bound of 0.5 % holds with overwhelming odds, while any wrong
-    // table entry moves some share by far more.
-    const std::map<int, int> share = {{0, 165}, {1, 135}, {7, 105}, {4, 33}, {10, 30}, {3, 18},
-                                      {2, 15},  {6, 15},  {8, 15},  {5, 12}, {9, 5},   {11, 5}};
+    // table entry, or a tick that reads its draws wrongly, moves some share by far more.
+    const std::map<int, int>& share = awake_share;
     EngineRandom random(7);
     std::map<int, long> seen;
     int state = 0;
