@@ -11,6 +11,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -683,12 +684,40 @@ def first_sprite(ctx, row):
 def companion(run, timeout=10):
     cwd = os.path.realpath(run.dir)
     pids = h.poll(lambda: h.processes_named("dawnbell", cwd), timeout)
-    check(pids and len(pids) == 1, "dawnbell processes from the demo copy: %r" % pids)
+    check(pids and len(pids) == 1, "dawnbell processes from the demo copy: %r (%s); Lunedra %d; stdout %r" % (
+        pids, h.describe_processes(pids or []), run.proc.pid, run.stdout_lines()))
     return pids[0]
 
 
 def gone(pid, timeout=10):
     check(h.poll(lambda: h.process_state(pid) in (None, "Z"), timeout) is not None, "dawnbell %d still runs" % pid)
+
+
+# The harness's own count: a program named dawnbell that forks, as dawnbell's SDL does to
+# start a D-Bus helper, is one start while its fork lives; a second start is two. Under
+# alarm/, so that no Lunedra of another case ends these meanwhile.
+@case("alarm/a_fork_of_dawnbell_is_no_second_start")
+def alarm_a_fork_of_dawnbell_is_no_second_start(ctx):
+    folder = tempfile.mkdtemp(prefix="lunedra-e2e-fork-")
+    procs = []
+    try:
+        program = os.path.join(folder, "dawnbell")
+        shutil.copy(sys.executable, program)   # an executable of that name that can fork
+        forking = "import os, time\nos.fork()\ntime.sleep(60)\n"
+        cwd = os.path.realpath(folder)
+        for starts in (1, 2):
+            procs.append(subprocess.Popen([program, "-c", forking], cwd=folder))
+            every = h.poll(lambda: len(h.processes_named("dawnbell", cwd, forks=True)) == 2 * starts, 10)
+            check(every, "with their forks: %r" % h.processes_named("dawnbell", cwd, forks=True))
+            got = h.processes_named("dawnbell", cwd)
+            check(got == sorted(p.pid for p in procs), "%d started, counted %r (%s)" % (
+                starts, got, h.describe_processes(h.processes_named("dawnbell", cwd, forks=True))))
+    finally:
+        for pid in h.processes_named("dawnbell", os.path.realpath(folder), forks=True):
+            h._kill(pid)
+        for p in procs:
+            p.wait(5)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 WAKEUP_FILE = reminders("7:00,30,起床,おはよう", "23:00,30,入眠,おやすみ")

@@ -288,9 +288,15 @@ def _readlink(path):
         return None
 
 
-def processes_named(name, cwd):
-    """Pids of live processes whose executable is called `name` and whose working directory is cwd."""
-    found = []
+def processes_named(name, cwd, forks=False):
+    """Pids of live processes whose executable is called `name` and whose working directory is cwd.
+
+    A library may fork inside such a program to start a helper: dawnbell's SDL forks one
+    to start a D-Bus session bus where there is a display and no bus. Until the helper's
+    exec it is a copy of the program in the same folder, and on a busy machine it stays
+    one long enough to be seen. Such a fork (its parent is one of the processes found)
+    is not another start of the program, and is left out unless `forks` is true."""
+    found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -301,18 +307,45 @@ def processes_named(name, cwd):
             continue
         if _readlink("/proc/%s/cwd" % entry) != cwd:
             continue
-        if process_state(int(entry)) in (None, "Z"):
+        stat = process_stat(int(entry))
+        if stat is None or stat[0] == "Z":
             continue
-        found.append(int(entry))
-    return sorted(found)
+        found[int(entry)] = int(stat[1])
+    return sorted(pid for pid, parent in found.items() if forks or parent not in found)
+
+
+def process_stat(pid):
+    """The fields of /proc/PID/stat after the name (state, parent, ...), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
 
 
 def process_state(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return None
+    stat = process_stat(pid)
+    return stat[0] if stat else None
+
+
+def describe_processes(pids):
+    """What the system says of each process, for a failure message: its parent, state,
+    start (clock ticks after boot), threads, command line and the parent it was started by."""
+    out = []
+    for pid in pids:
+        try:
+            fields = process_stat(pid)
+            if fields is None:
+                raise OSError
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                cmdline = f.read().split(b"\0")
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                named = [v for v in f.read().split(b"\0") if v.startswith(b"LUNEDRA_PARENT_PID=")]
+            out.append("%d: state %s, parent %s, started %s, threads %s, %r, %r" % (
+                pid, fields[0], fields[1], fields[19], fields[17], cmdline, named))
+        except (OSError, IndexError):
+            out.append("%d: gone" % pid)
+    return "; ".join(out)
 
 
 def _kill(pid, sig=signal.SIGKILL):
@@ -421,9 +454,9 @@ class Run:
                 pass
         # The companion outlives Lunedra when Lunedra is killed, and so does a Lunedra that
         # a shell started; both are found by their folder.
-        for pid in processes_named("lunedra", os.path.realpath(self.dir)):
+        for pid in processes_named("lunedra", os.path.realpath(self.dir), forks=True):
             _kill(pid)
-        for pid in processes_named("dawnbell", os.path.realpath(self.dir)):
+        for pid in processes_named("dawnbell", os.path.realpath(self.dir), forks=True):
             _kill(pid)
         for f in self.outputs:
             f.close()

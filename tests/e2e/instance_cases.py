@@ -100,7 +100,7 @@ class Beside:
         # In a folder of its own, whatever runs there is the second start's.
         if self.run.dir != self.first_dir:
             for name in ("lunedra", "dawnbell"):
-                for pid in h.processes_named(name, os.path.realpath(self.run.dir)):
+                for pid in h.processes_named(name, os.path.realpath(self.run.dir), forks=True):
                     h._kill(pid)
         for f in self.run.outputs:
             f.close()
