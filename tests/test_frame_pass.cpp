@@ -500,6 +500,22 @@ TEST(FramePass, TheWakeUpMelodyRingsOnceADayWhateverTheClockDoes)
         {"started inside the minute", {},
          [](SimWorld& w, Lunedra& a, RandomSource& r) { set_wall(w, 7, 0, 30); run_for(w, a, r, 60); },
          {"07:00:30"}, nullptr},
+        {"a start held past the minute before its first pass", {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 58);
+             wake_up_watch_start(a.wake, w.local_time(), w.steady_milliseconds());
+             w.advance(122'000);   // loading, and waiting for the window to be mapped
+             run_for(w, a, r, 60);
+         },
+         {"07:02:00"}, nullptr},
+        {"a start held 61 minutes past the minute", {},
+         [](SimWorld& w, Lunedra& a, RandomSource& r) {
+             set_wall(w, 6, 59, 58);
+             wake_up_watch_start(a.wake, w.local_time(), w.steady_milliseconds());
+             w.advance(3662'000);
+             run_for(w, a, r, 60);
+         },
+         {}, "the wake-up time 07:00 passed while Lunedra stood still or the computer slept, from 06:59 to 08:01"},
         {"started after the minute", {},
          [](SimWorld& w, Lunedra& a, RandomSource& r) { set_wall(w, 7, 1, 0); run_for(w, a, r, 60); }, {},
          nullptr},

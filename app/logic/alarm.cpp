@@ -123,6 +123,13 @@ void wake_up_started(WakeUpWatch& watch, std::int64_t day, std::int64_t steady_m
     watch.rung_steady_ms = steady_ms;
 }
 
+void wake_up_watch_start(WakeUpWatch& watch, const LocalTime& now, std::int64_t steady_ms)
+{
+    watch.seen = true;
+    watch.last_local_s = local_seconds(now);
+    watch.last_steady_ms = steady_ms;
+}
+
 std::string wake_up_missed_line(std::int64_t wakeup_time, const WakeUpDecision& missed, const LocalTime& now)
 {
     const std::int64_t now_s = local_seconds(now);

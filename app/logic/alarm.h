@@ -65,6 +65,12 @@ WakeUpDecision wake_up_step(WakeUpWatch& watch, std::int64_t wakeup_time, const 
 // Marks the day of a started melody.
 void wake_up_started(WakeUpWatch& watch, std::int64_t day, std::int64_t steady_ms);
 
+// The clock as the program's start read it, before it loaded its pictures and waited for
+// its window: a wake-up minute that begins while the start is still held (a busy
+// machine, a window manager that is slow to map the window, a suspend) has then passed
+// unseen, and the first pass starts the melody late instead of never.
+void wake_up_watch_start(WakeUpWatch& watch, const LocalTime& now, std::int64_t steady_ms);
+
 // The line for a wake-up time passed too far back, in the user's language: when it was
 // and what happened meanwhile, from the previous pass's local time to now's.
 std::string wake_up_missed_line(std::int64_t wakeup_time, const WakeUpDecision& missed, const LocalTime& now);

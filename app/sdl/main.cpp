@@ -156,6 +156,9 @@ int main(int argc, char** argv)
     use_translation(translate);   // the loader's reasons, too
     take_command_line(Program::lunedra, LUNEDRA_VERSION, argc, argv);
     claim_working_folder();   // or ends here, with the running one shown
+    // Read before anything slow: a wake-up minute that begins during the start counts.
+    const LocalTime started_at = read_local_time();
+    const std::int64_t started_steady = steady_milliseconds();
     start_desktop_notices(NoticeSender::lunedra);
     const char* asked_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_chosen_by_caller = asked_driver && *asked_driver;
@@ -218,6 +221,7 @@ int main(int argc, char** argv)
     follow_density(shown, media);
 
     lunedra = make_lunedra(std::move(loaded.value));
+    wake_up_watch_start(lunedra.wake, started_at, started_steady);
     now_doing(Activity::running);
     mainloop();
 }

@@ -150,6 +150,41 @@ def register(cases):
             run.request_close()
             check(run.wait_exit() == 0, "exit status %s" % run.proc.returncode)
 
+    @case("alarm/start_held_past_the_wakeup_minute")
+    def alarm_start_held_past_the_wakeup_minute(ctx):
+        # Started at 06:59:58 on a display whose window manager does not map the window yet
+        # (it is still starting, or the machine is busy): the start waits for its window
+        # until 07:02. The wake-up minute began during the start, so the melody starts in
+        # the first pass, late, instead of never that day.
+        from Xlib import X
+        with ctx.run() as run:
+            run.write_reminders(cases.WAKEUP_FILE)
+            set_clock, env = jumping_clock(run, "2026-12-18 06:59:58")
+            x = run.xvfb.x
+            x.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask)
+            x.sync()
+            run.start("2026-12-18 06:59:58", audio="dummy", env_extra=env)
+
+            def map_request():
+                while x.pending_events():
+                    e = x.next_event()
+                    if e.type == X.MapRequest:
+                        return e.window
+                return None
+
+            window = h.poll(map_request, 15)
+            check(window is not None, "Lunedra never asked to map its window; stderr %r" % run.stderr_lines())
+            set_clock("2026-12-18 07:02:00")
+            time.sleep(1)
+            check("MP3go2_起床" not in run.stdout_lines(), "it rang before its window was mapped")
+            window.map()
+            x.screen().root.change_attributes(event_mask=0)
+            x.sync()
+            run.wait_line("MP3go2_起床", timeout=15)
+            cases.companion(run)
+            check(launches(run) == 1 and run.stderr_lines() == [], "stdout %r, stderr %r" % (
+                run.stdout_lines(), run.stderr_lines()))
+
     @case("clock/stepped_back_30s_keeps_drawing")
     def clock_stepped_back(ctx):
         # An NTP step back within the minute: the window shows the new time at once and
