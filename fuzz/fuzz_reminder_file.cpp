@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/logic/board.h"
+#include "app/logic/characters.h"
 #include "app/logic/layout.h"
 #include "app/logic/reminder_file.h"
 #include "tests/board_oracle.h"
@@ -27,15 +28,12 @@ void check(const char* what, bool holds, long a = 0, long b = 0)
 #define CHECK(...) check(#__VA_ARGS__, __VA_ARGS__)
 
 // Counts code points, or -1 when the text is not well-formed UTF-8.
-int utf8_length(const std::string& s)
+int utf8_length(std::string_view s)
 {
     int count = 0;
     for (std::size_t i = 0; i < s.size(); ++count) {
-        const unsigned char c = s[i];
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return -1;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
+        const std::size_t n = decode_utf8(s.substr(i)).length;
+        if (n == 0) return -1;
         i += n;
     }
     return count;

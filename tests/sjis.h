@@ -9,6 +9,7 @@
 // build made from glibc's iconv. The Linux build checks that table against iconv itself.
 #include <map>
 
+#include "app/logic/characters.h"
 #include "app/logic/shift_jis_table.h"
 
 inline std::string sjis(const std::string& utf8)
@@ -34,8 +35,7 @@ inline std::string sjis(const std::string& utf8)
     }();
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::size_t n = utf8_step(std::string_view(utf8).substr(i));
         auto at = encode.find(utf8.substr(i, n));
         if (at == encode.end()) throw std::runtime_error("not encodable in Shift_JIS: " + utf8);
         out += at->second;

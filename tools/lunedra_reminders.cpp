@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/logic/board.h"
+#include "app/logic/characters.h"
 #include "app/logic/reasons.h"
 #include "app/logic/reminder_file.h"
 #include "app/logic/shift_jis.h"
@@ -100,8 +101,7 @@ int columns(const std::string& text)
 {
     int n = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const std::size_t len = utf8_step(std::string_view(text).substr(i));
         n += len >= 3 ? 2 : 1;
         i += len;
     }
@@ -142,20 +142,6 @@ int check(const std::string& path)
     return 0;
 }
 
-std::size_t utf8_length(unsigned char c);
-
-bool is_utf8(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8_length(static_cast<unsigned char>(s[i]));
-        if (!n || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
-
 int to_utf8(const std::string& path, const std::string& out)
 {
     const std::string bytes = read_or_die(path);
@@ -188,15 +174,6 @@ std::unordered_map<std::string, std::string> encoder()
     return table;
 }
 
-std::size_t utf8_length(unsigned char c)
-{
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) return 2;
-    if ((c & 0xF0) == 0xE0) return 3;
-    if ((c & 0xF8) == 0xF0) return 4;
-    return 0;
-}
-
 int to_shift_jis(const std::string& path, const std::string& out)
 {
     std::string text = read_or_die(path);
@@ -206,13 +183,12 @@ int to_shift_jis(const std::string& path, const std::string& out)
     std::string bytes;
     int line = 1;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8_length(static_cast<unsigned char>(text[i]));
-        const std::string ch = text.substr(i, n ? n : 1);
-        const auto found = n && i + n <= text.size() ? table.find(ch) : table.end();
-        if (found == table.end()) {
-            if (!n || i + n > text.size()) die("%s line %d: the edited text is not UTF-8", reminder_file_name, line);
-            die("%s line %d: \"%s\" cannot be written in Shift_JIS", reminder_file_name, line, ch.c_str());
-        }
+        // Bytes that are no character are named, never echoed to the terminal.
+        const std::size_t n = decode_utf8(std::string_view(text).substr(i)).length;
+        if (n == 0) die("%s line %d: the edited text is not UTF-8", reminder_file_name, line);
+        const std::string ch = text.substr(i, n);
+        const auto found = table.find(ch);
+        if (found == table.end()) die("%s line %d: \"%s\" cannot be written in Shift_JIS", reminder_file_name, line, ch.c_str());
         bytes += found->second;
         if (ch == "\n") ++line;
         i += n;

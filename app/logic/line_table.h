@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "characters.h"
+
 // Characters per board line.
 constexpr int Text_line = 14;
 
@@ -39,14 +41,14 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const LineText& t) { return out << t.view(); }
 
 private:
-    // A longer text is cut at the last whole UTF-8 character that fits; the loader
+    // A longer text is cut after the last whole UTF-8 character that fits; the loader
     // never makes one.
     LineText& assign(std::string_view s)
     {
         std::size_t n = s.size();
         if (n > capacity) {
-            n = capacity;
-            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+            n = 0;
+            for (std::size_t next; (next = n + utf8_step(s.substr(n))) <= capacity;) n = next;
         }
         std::memcpy(bytes_, s.data(), n);
         size_ = static_cast<std::uint8_t>(n);

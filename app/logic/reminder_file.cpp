@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "characters.h"
 #include "csv.h"
 #include "layout.h"
 #include "reasons.h"
@@ -41,35 +42,6 @@ int lines_in(std::string_view bytes)
 {
     // 0x0A is never the second byte of a Shift_JIS character, so counting it is exact.
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
-}
-
-// Whether the bytes are well-formed UTF-8, noting a character beyond ASCII. Taken a
-// piece at a time, each piece ending after a line feed, which never stands inside a
-// UTF-8 character.
-bool utf8_piece(std::string_view bytes, bool& beyond_ascii)
-{
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        beyond_ascii = true;
-        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
-        std::uint32_t code = c & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            code = code << 6 | (b & 0x3Fu);
-        }
-        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 // Added to a refusal of a file that is UTF-8 rather than Shift_JIS: how to save it
@@ -212,33 +184,26 @@ void message_pieces(std::string_view message, Piece piece)
     }
 }
 
-// A message cut into the lines of its card: each piece cut after every 14th
-// character, each slice handed to `take`; a character is a UTF-8 lead byte with the
-// bytes that continue it.
+// A message, decoded to UTF-8, cut into the lines of its card: each piece cut after
+// every 14th character, each slice handed to `take`.
 template <class Take>
 void cut_message(std::string_view message, Take take)
 {
-    auto is_lead = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; };
     message_pieces(message, [&](std::string_view piece) {
         for (std::size_t at = 0; at < piece.size();) {
-            std::size_t end = at + 1;
-            for (int chars = 1; end < piece.size(); ++end)
-                if (is_lead(piece[end]) && ++chars > Text_line) break;
+            std::size_t end = at;
+            for (int chars = 0; chars < Text_line && end < piece.size(); ++chars) end += utf8_step(piece.substr(end));
             take(piece.substr(at, end - at));
             at = end;
         }
     });
 }
 
-// The characters of valid Shift_JIS bytes, counted without decoding them: a lead byte
-// of a two-byte character takes the byte after it along.
+// The characters of Shift_JIS bytes that decode, counted without decoding them.
 std::size_t shift_jis_characters(std::string_view s)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        i += (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
-    }
+    for (std::size_t i = 0; i < s.size(); ++n) i += std::max<std::size_t>(shift_jis_length(s.substr(i)), 1);
     return n;
 }
 
@@ -552,7 +517,7 @@ struct Scan {
     int nul_line = 0;              // 0: none
     std::optional<ShiftJisResult> bad;
     int bad_line = 0;
-    bool utf8 = true, beyond_ascii = false, byte_order_mark = false;
+    bool utf8 = true, beyond_ascii = false, byte_order_mark = false;   // utf8: so far
 };
 
 // Read in pieces that end after a line feed, which never stands inside a Shift_JIS or
@@ -594,7 +559,9 @@ Result<Scan> scan(ByteSource& source)
                 found.bad = std::move(d);
             }
         }
-        if (found.utf8) found.utf8 = utf8_piece(piece, found.beyond_ascii);
+        if (found.utf8) found.utf8 = is_utf8(piece);
+        if (!found.beyond_ascii)
+            found.beyond_ascii = std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         lines_before += lines_in(piece);
         pending_at += cut;
         pending.erase(0, cut);

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "characters.h"
 #include "shift_jis_table.h"
 
 namespace {
-
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::uint32_t two_byte_code(unsigned char lead, unsigned char trail)
 {
@@ -43,8 +42,9 @@ ShiftJisResult decode_shift_jis(std::string_view bytes)
             ++i;
             continue;
         }
-        const bool two = is_lead_byte(b);
-        if (two && i + 1 >= n) {   // the file ends inside a two-byte character
+        const std::size_t length = shift_jis_length(bytes.substr(i));
+        const bool two = length != 1;
+        if (length == 0) {   // the file ends inside a two-byte character
             r.offset = i;
             r.bad_bytes.assign(1, static_cast<char>(b));
             r.truncated = true;
