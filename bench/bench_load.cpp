@@ -1,8 +1,8 @@
 // Reading the reminder file: Shift_JIS bytes in memory to the line table, for files of
 // one thousand to one million rows. Generation is outside the timed loop.
 //
-// `bench_load --peak FILE` instead loads FILE as Lunedra does at start (read in pieces
-// from the open file) and prints the memory this took: the peak resident size above
+// `bench_load --peak FILE` instead reads FILE as Lunedra does at start (in pieces from
+// the open file) and prints the memory this took: the peak resident size above
 // what the process held before, and what stays resident with the table.
 #include <benchmark/benchmark.h>
 
@@ -12,8 +12,7 @@
 #include <map>
 
 #include "app/logic/reminder_file.h"
-#include "platform/files.h"
-#include "platform/memory.h"
+#include "app/reminder_file/read.h"
 #include "reminder_rows.h"
 
 namespace {
@@ -69,22 +68,15 @@ int peak_of_load(const char* path)
     const long before = status_kib("VmRSS");
     std::size_t lines = 0;
     {
-        Result<FileSource> file = open_file_source(path, reminder_file_max_bytes);
-        if (!file.ok) {
-            std::fprintf(stderr, "%s: cannot be read: %s\n", path, file.error.c_str());
-            return 1;
-        }
-        LoadResult r = load_reminder_file(file.value);
+        // What stays with the table is measured as Lunedra keeps it: the file closed and
+        // the freed memory given back, which the reading does before it returns.
+        LoadResult r = read_reminder_file(path);
         if (!r.ok) {
-            std::fprintf(stderr, "%s %s\n", path, r.error.c_str());
+            std::fprintf(stderr, "%s\n", r.error.c_str());
             return 1;
         }
         lines = r.value.lines.size();
         const long peak = status_kib("VmHWM") - before;
-        // What stays with the table, once the file is closed and the freed memory given
-        // back, as Lunedra does after its load.
-        file.value = FileSource();
-        release_free_memory();
         const long kept = status_kib("VmRSS") - before;
         std::ifstream in(path, std::ios::binary | std::ios::ate);
         const double mib = static_cast<double>(in.tellg()) / (1 << 20);

@@ -16,6 +16,3 @@ Result<int> open_regular(const std::string& path, std::size_t max_bytes, std::si
 long read_descriptor(int fd, char* into, std::size_t room);
 bool rewind_descriptor(int fd);
 void close_descriptor(int fd);
-
-// "larger than 64 MiB", or than a count of bytes: the error of a file over its limit.
-std::string larger_than(std::size_t max_bytes);

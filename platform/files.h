@@ -46,6 +46,9 @@ private:
 };
 Result<FileSource> open_file_source(const std::string& path, std::size_t max_bytes);
 
+// "larger than 64 MiB", or than a count of bytes: why a file over its limit is not read.
+std::string larger_than(std::size_t max_bytes);
+
 // A file opened for reading as a C stream, if it is a regular file. Checked on the
 // opened file: a FIFO would block a plain open for good, a device or a folder is no
 // file to read, and a check by name could be fooled by a rename in between.

@@ -16,6 +16,9 @@ const std::string header = "時間,お知らせ期間(分),起床・入眠,ア�
 
 LoadResult load(const std::string& utf8_body) { return load_reminder_file(sjis(header + utf8_body)); }
 
+// The line that refuses the file, or warns of it: the file's name, then the reason.
+std::string named(const std::string& reason) { return std::string(reminder_file_name) + " " + reason; }
+
 // Characters first to first + count - 1 of one endless mixed text, so that a test can
 // name any stretch of a message: chars(n) is its first n characters.
 std::string chars_from(int first, int count)
@@ -242,7 +245,7 @@ TEST(ReminderFile, AnErrorAfterACellWithLineBreaksNamesTheRowToo)
         SCOPED_TRACE(c.error);
         LoadResult r = load_reminder_file(c.bytes);
         ASSERT_FALSE(r.ok);
-        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.error, named(c.error));
     }
 }
 
@@ -287,7 +290,7 @@ TEST(ReminderFile, StartUpFailuresNameTheLineAndTheFault)
         SCOPED_TRACE(c.error);
         LoadResult r = load_reminder_file(c.bytes);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.error, named(c.error));
     }
 }
 
@@ -330,7 +333,7 @@ TEST(ReminderFile, ANulByteIsRefusedWithItsLine)
         SCOPED_TRACE(c.error);
         LoadResult r = load_reminder_file(c.bytes);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.error, named(c.error));
     }
 }
 
@@ -364,23 +367,7 @@ TEST(ReminderFile, AFileSavedAsUtf8IsToldToBeSavedAsShiftJis)
         const bool hinted = r.error.size() > hint.size() && r.error.compare(r.error.size() - hint.size(), hint.size(), hint) == 0;
         EXPECT_EQ(hinted, c.hinted) << r.error;
     }
-    EXPECT_EQ(load_reminder_file(utf8).error, "line 1: bytes 86 29 are not Shift_JIS" + hint);
-}
-
-TEST(ReminderFile, AFileAboveTheLimitIsRefused)
-{
-    // Padded to the size wanted by a long cell in a column the loader ignores.
-    auto file_of = [](std::size_t size) {
-        std::string bytes = sjis("メモ," + header + "\"");
-        const std::string tail = sjis("\",7:00,30,起床,a\n");
-        bytes.append(size - bytes.size() - tail.size(), 'x');
-        return bytes + tail;
-    };
-    LoadResult over = load_reminder_file(file_of(reminder_file_max_bytes + 1));
-    EXPECT_FALSE(over.ok);
-    EXPECT_EQ(over.error, "is larger than 64 MiB");
-    LoadResult at = load_reminder_file(file_of(reminder_file_max_bytes));
-    EXPECT_TRUE(at.ok) << at.error;
+    EXPECT_EQ(load_reminder_file(utf8).error, named("line 1: bytes 86 29 are not Shift_JIS" + hint));
 }
 
 TEST(ReminderFile, AMessageTooLongForTheBoardWarnsOnceWithItsLine)
@@ -403,7 +390,9 @@ TEST(ReminderFile, AMessageTooLongForTheBoardWarnsOnceWithItsLine)
         SCOPED_TRACE(c.rows.substr(0, 40));
         LoadResult r = load(c.rows);
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.value.warnings, c.warnings);
+        std::vector<std::string> wanted;
+        for (const std::string& w : c.warnings) wanted.push_back(named(w));
+        EXPECT_EQ(r.value.warnings, wanted);
     }
 }
 
@@ -411,7 +400,7 @@ TEST(ReminderFile, ErrorsOfTheCsvComeBeforeValuesBeyondTheLastColumn)
 {
     // The whole file is read as CSV before any other fault is named.
     LoadResult r = load("7:30,5,-,b,extra\n8:00,5,-,\"open\n");
-    EXPECT_EQ(r.error, "line 3: a quoted cell is not closed");
+    EXPECT_EQ(r.error, named("line 3: a quoted cell is not closed"));
 }
 
 TEST(ReminderFile, ReadInPiecesGivesWhatReadWholeGives)
@@ -486,19 +475,19 @@ TEST(ReminderFile, EveryReasonGoesThroughTheTranslation)
         reasons.push_back(load_reminder_file(sjis(header) + "7:30,5,-,a" + std::string(1, '\0') + "\n").error);
         reasons.push_back(load_reminder_file(header + "7:00,30,起床,おはよう\n").error);   // UTF-8
         reasons.push_back(load_reminder_file("時間,お知らせ\n").error);   // UTF-8 that passes for Shift_JIS
-        reasons.push_back(load_reminder_file(std::string(reminder_file_max_bytes + 1, 'x')).error);
         LoadResult too_long = load("7:00,5,-," + chars(300) + "\n8:00,5,-," + chars(300) + "\n");
         ASSERT_EQ(too_long.value.warnings.size(), 1u);
         reasons.push_back(too_long.value.warnings[0]);
     }
-    // What stands in double quotes comes from the file and is never translated.
+    // What stands in double quotes comes from the file and is never translated, nor is
+    // the file's name in front.
     const std::regex from_the_file("\"[^\"]*\"");
     for (const std::string& r : reasons) {
         SCOPED_TRACE(r);
-        ASSERT_FALSE(r.empty());
-        const std::string words = std::regex_replace(r, from_the_file, "");
+        ASSERT_EQ(r.rfind(named(""), 0), 0u);
+        const std::string words = std::regex_replace(r.substr(named("").size()), from_the_file, "");
         EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }));
     }
-    EXPECT_EQ(reasons[0], "IS EMPTY: ITS FIRST ROW MUST NAME THE COLUMNS");
-    EXPECT_EQ(load_reminder_file("").error, refusals()[0].error);   // the English is back
+    EXPECT_EQ(reasons[0], named("IS EMPTY: ITS FIRST ROW MUST NAME THE COLUMNS"));
+    EXPECT_EQ(load_reminder_file("").error, named(refusals()[0].error));   // the English is back
 }

@@ -21,21 +21,14 @@
 #include "app/logic/board.h"
 #include "app/logic/characters.h"
 #include "app/logic/reasons.h"
-#include "app/logic/reminder_file.h"
 #include "app/logic/shift_jis.h"
+#include "app/reminder_file/read.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/standard_streams.h"
 
 namespace {
-
-std::string read_or_die(const std::string& path)
-{
-    Result<std::string> bytes = read_whole_file(path);
-    if (!bytes.ok) die("%s: cannot be read: %s", reminder_file_name, bytes.error.c_str());
-    return bytes.value;
-}
 
 void write_or_die(const std::string& path, const std::string& bytes)
 {
@@ -45,12 +38,20 @@ void write_or_die(const std::string& path, const std::string& bytes)
     if (!out) die("%s: cannot be written:", path.c_str());
 }
 
-// Exactly Lunedra's own test of the file, and its own line when it fails.
-ReminderFile load_or_die(std::string_view bytes)
+// Lunedra's own reading of the file, and its own line when it refuses it; the
+// warnings Lunedra gives at start, on standard error as there.
+ReminderFile loaded_or_die(LoadResult loaded)
 {
-    LoadResult loaded = load_reminder_file(bytes);
-    if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
+    if (!loaded.ok) die("%s", loaded.error.c_str());
+    for (const std::string& w : loaded.value.warnings) warn("%s", w.c_str());
     return std::move(loaded.value);
+}
+
+std::string bytes_or_die(const std::string& path)
+{
+    Result<std::string> bytes = read_reminder_bytes(path);
+    if (!bytes.ok) die("%s", bytes.error.c_str());
+    return std::move(bytes.value);
 }
 
 std::string clock_text(std::int64_t minute)
@@ -110,7 +111,7 @@ int columns(const std::string& text)
 
 int check(const std::string& path)
 {
-    const ReminderFile file = load_or_die(read_or_die(path));
+    const ReminderFile file = loaded_or_die(read_reminder_file(path));
     std::vector<Card> cards;
     for (const Line& line : file.lines) {
         if (line.区分2 > 0) cards.push_back(Card{&line, {}});
@@ -144,7 +145,7 @@ int check(const std::string& path)
 
 int to_utf8(const std::string& path, const std::string& out)
 {
-    const std::string bytes = read_or_die(path);
+    const std::string bytes = bytes_or_die(path);
     ShiftJisResult decoded = decode_shift_jis(bytes);
     if (decoded.ok) {
         write_or_die(out, decoded.text);
@@ -152,7 +153,7 @@ int to_utf8(const std::string& path, const std::string& out)
     }
     // Saved as UTF-8 by mistake: it can be edited as it is and is written back in
     // Shift_JIS. Anything else is refused with Lunedra's own line.
-    if (!is_utf8(bytes)) load_or_die(bytes);
+    if (!is_utf8(bytes)) loaded_or_die(load_reminder_bytes(bytes));   // bytes that do not decode: refused
     warn("%s is in UTF-8, not Shift_JIS; saved, it is written in Shift_JIS", reminder_file_name);
     write_or_die(out, bytes);
     return 0;
@@ -176,7 +177,11 @@ std::unordered_map<std::string, std::string> encoder()
 
 int to_shift_jis(const std::string& path, const std::string& out)
 {
-    std::string text = read_or_die(path);
+    // An edited copy in UTF-8 takes at most three bytes for each byte of its Shift_JIS:
+    // a larger one could never be written back within the limit.
+    Result<std::string> read = read_whole_file(path, 3 * reminder_file_max_bytes);
+    if (!read.ok) die("%s: cannot be read: %s", path.c_str(), read.error.c_str());
+    std::string text = std::move(read.value);
     // Editors that mark UTF-8 files put a byte-order mark in front; it is no character.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     const auto table = encoder();
@@ -193,7 +198,7 @@ int to_shift_jis(const std::string& path, const std::string& out)
         if (ch == "\n") ++line;
         i += n;
     }
-    load_or_die(bytes);
+    loaded_or_die(load_reminder_bytes(bytes));
     write_or_die(out, bytes);
     return 0;
 }

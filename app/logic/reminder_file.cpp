@@ -58,12 +58,15 @@ std::string utf8_hint(bool utf8)
 #endif
 }
 
+// A line that names the file and then says what is wrong with it.
+std::string about_file(const std::string& what) { return std::string(reminder_file_name) + " " + what; }
+
 // Where a fault is, as the user finds it: the file's line, and the spreadsheet's row
 // as well once a cell with a line break above has made the two differ (0: not known).
 std::string at_line(int line, int row, const std::string& what)
 {
-    if (row == 0 || row == line) return reason("line %d: %s", line, what.c_str());
-    return reason("line %d (row %d): %s", line, row, what.c_str());
+    if (row == 0 || row == line) return about_file(reason("line %d: %s", line, what.c_str()));
+    return about_file(reason("line %d (row %d): %s", line, row, what.c_str()));
 }
 
 std::string decode_error(int line, int row, const ShiftJisResult& d, bool utf8)
@@ -277,16 +280,14 @@ struct Columns {
 // match, and the refusal says what the file is.
 std::string missing(const char* name, bool utf8 = false)
 {
-    return reason("has no column %s with a value in it", quoted(name).c_str()) + utf8_hint(utf8);
+    return about_file(reason("has no column %s with a value in it", quoted(name).c_str()) + utf8_hint(utf8));
 }
 
 // The file is read more than once; a file that a later reading finds different is
 // refused rather than half believed.
-std::string changed() { return reason("changed while it was read"); }
+std::string changed() { return about_file(reason("changed while it was read")); }
 
-std::string unreadable(const std::string& why) { return reason("cannot be read: %s", why.c_str()); }
-
-std::string too_large() { return reason("is larger than %d MiB", static_cast<int>(reminder_file_max_bytes >> 20)); }
+std::string unreadable(const std::string& why) { return unreadable_line(why); }
 
 // A cell as UTF-8 text. ASCII stands for itself, which covers most times and periods;
 // anything else goes through the decoder. The whole file decoded before, so a cell
@@ -317,7 +318,7 @@ Result<Columns> find_columns(ByteSource& source, bool utf8)
     CsvReader csv(source);
     if (!csv.next()) {
         if (csv.failed()) return csv_failure(csv);
-        return failure(reason("is empty: its first row must name the columns"));
+        return failure(about_file(reason("is empty: its first row must name the columns")));
     }
     std::vector<std::string> header;   // decoded, and kept: the reader's views last one record
     std::string scratch;
@@ -488,6 +489,11 @@ Result<LineTable> build_table(ByteSource& source, const Columns& col, Rows& rows
 
 }  // namespace
 
+std::string unreadable_line(const std::string& why)
+{
+    return reason("%s: cannot be read: %s", reminder_file_name, why.c_str());
+}
+
 Line placeholder_line()
 {
     // Zero in every column and a period of 0, so that it never shows.
@@ -510,10 +516,9 @@ std::string too_long_warning(const Rows& rows)
     return at_line(rows.first_too_long_line, rows.first_too_long_row, w);
 }
 
-// What one reading of the whole file finds before any of it is parsed: its size, the
-// first NUL byte, the first bytes that are not Shift_JIS, and whether it is UTF-8.
+// What one reading of the whole file finds before any of it is parsed: the first NUL
+// byte, the first bytes that are not Shift_JIS, and whether it is UTF-8.
 struct Scan {
-    std::size_t size = 0;
     int nul_line = 0;              // 0: none
     std::optional<ShiftJisResult> bad;
     int bad_line = 0;
@@ -538,8 +543,6 @@ Result<Scan> scan(ByteSource& source)
             if (!source.error().empty()) return failure(unreadable(source.error()));
             at_end = true;
         }
-        found.size += n;
-        if (found.size > reminder_file_max_bytes) return failure(too_large());
         // Only the new part can hold a line feed: the old part had none, or it was cut.
         const std::size_t feed = std::string_view(pending).substr(old).rfind('\n');
         const std::size_t cut = at_end ? pending.size() : feed == std::string_view::npos ? 0 : old + feed + 1;
@@ -616,8 +619,6 @@ LoadResult load_reminder_file(ByteSource& source)
 
 LoadResult load_reminder_file(std::string_view bytes)
 {
-    if (bytes.size() > reminder_file_max_bytes)
-        return failure(too_large());
     MemorySource source(bytes);
     return load_reminder_file(source);
 }

@@ -14,26 +14,25 @@
 
 inline constexpr const char* reminder_file_name = "リマインダーテキスト.csv";
 
-// The largest reminder file read. Far beyond any file kept by hand (it holds about a
-// million rows), and it keeps a load within a few hundred MiB whatever lies behind
-// the name.
-inline constexpr std::size_t reminder_file_max_bytes = std::size_t{64} << 20;
-
 struct ReminderFile {
     std::int64_t wakeup_time = 0;
     std::int64_t sleep_time = 0;
     LineTable lines;
-    // Faults that do not stop the start, each worded like an error (`line 7: ...`).
+    // Faults that do not stop the start, each a whole line like an error's.
     std::vector<std::string> warnings;
 };
 
-// When not ok, the error is worded to follow the file name, as in
-// `line 7: 時間 "7:30:00" is not hours:minutes`.
+// When not ok, the error is the whole line that refuses the file, its name first, as
+// in `リマインダーテキスト.csv line 7: 時間 "7:30:00" is not hours:minutes`.
 using LoadResult = Result<ReminderFile>;
 
 LoadResult load_reminder_file(std::string_view bytes);
 // The same, read from the source piece by piece: the file is never held whole.
 LoadResult load_reminder_file(ByteSource& source);
+
+// The line for a file that cannot be read at all or to its end, with the reason in
+// the system's words (`リマインダーテキスト.csv: cannot be read: Is a directory`).
+std::string unreadable_line(const std::string& why);
 
 // The one line of a file without reminders, so that the table is never empty.
 Line placeholder_line();

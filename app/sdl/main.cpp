@@ -15,6 +15,7 @@
 #include "app/logic/reasons.h"
 #include "app/logic/scale.h"
 #include "app/logic/state.h"
+#include "app/reminder_file/read.h"
 #include "audio/clip_player.h"
 #include "bring_to_front.h"
 #include "companion/exit_status.h"
@@ -22,11 +23,9 @@
 #include "media.h"
 #include "platform/command_line.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/kill_pid.h"
 #include "platform/local_clock.h"
-#include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/notices.h"
 #include "platform/out_of_memory.h"
@@ -197,14 +196,9 @@ int main(int argc, char** argv)
     // sound folder, then ends the start with no empty window behind the message.
     if (!entry_exists(reminder_file_name)) gameQuit();
     now_doing(Activity::reading_reminder_file);
-    // Read in pieces, never whole: the table made of it is what stays in memory.
-    Result<FileSource> file = open_file_source(reminder_file_name, reminder_file_max_bytes);
-    if (!file.ok) die("%s: cannot be read: %s", reminder_file_name, file.error.c_str());
-    LoadResult loaded = load_reminder_file(file.value);
-    if (!loaded.ok) die("%s %s", reminder_file_name, loaded.error.c_str());
-    file.value = FileSource();
-    for (const std::string& w : loaded.value.warnings) warn("%s %s", reminder_file_name, w.c_str());
-    release_free_memory();   // what the load used beside the table
+    LoadResult loaded = read_reminder_file(reminder_file_name);
+    if (!loaded.ok) die("%s", loaded.error.c_str());
+    for (const std::string& w : loaded.value.warnings) warn("%s", w.c_str());
     say(wake_sleep_line(loaded.value));
     say(format_line_table(loaded.value.lines));
     now_doing(Activity::starting);

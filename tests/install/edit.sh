@@ -20,6 +20,21 @@ cmp -s "$demo_utf8" "$scratch/demo.utf8" || fail "the demo decodes to other text
 cmp -s "$prefix/share/lunedra/examples/$reminder_file" "$scratch/demo.sjis" || fail "the demo does not survive the round trip"
 echo "ok: round trip of the demo file"
 
+# An edited copy that is not well-formed UTF-8 (an overlong NUL, a surrogate, a
+# character cut off) is refused with its line; its bytes are never echoed, nothing is
+# written.
+for bad in 'a\xc0\x80' 'a\xed\xa0\x80' 'a\xe3\x81'; do
+    printf "時間,お知らせ期間(分),起床・入眠,アクション\n7:00,5,起床,$bad\n" >"$scratch/bad.utf8"
+    : >"$scratch/bad.sjis"
+    status=0
+    "$helper" to-shift-jis "$scratch/bad.utf8" "$scratch/bad.sjis" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 1 ] || fail "to-shift-jis of $bad: status $status"
+    [ "$(cat "$scratch/err")" = "$reminder_file line 2: the edited text is not UTF-8" ] ||
+        fail "to-shift-jis of $bad: $(od -c "$scratch/err")"
+    [ ! -s "$scratch/bad.sjis" ] || fail "to-shift-jis of $bad wrote $(od -c "$scratch/bad.sjis")"
+done
+echo "ok: to-shift-jis refuses what is not UTF-8"
+
 # --check: what the day looks like, or Lunedra's own line.
 mkdir "$scratch/checked"
 "$setup" "$scratch/checked" >/dev/null
