@@ -85,12 +85,6 @@ constexpr std::int64_t minutes_per_day = 1440, seconds_per_day = 86400;
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
-bool fits(std::int64_t line_count, std::int64_t group_count)
-{
-    const std::int64_t gaps = group_count > 0 ? (group_count - 1) * commentgroup_gap : 0;
-    return line_count * comment_gap + gaps + Pos_y_comment + 20 < Pos_y_comment_limit;
-}
-
 int group_size(const LineTable& lines, int first) { return lines[first].区分2 > 0 ? lines[first].区分2 : 1; }
 
 // Calls edge(x, opens) for every minute of day x at which the line's window opens or
@@ -156,7 +150,7 @@ void refresh(LineTable& lines, Board& b, std::size_t g)
             state = on_board;
         } else {
             state = pushed_off;
-            competes = fits(group_size(lines, first), 1);
+            competes = board_fits(group_size(lines, first), 1);
         }
     }
     if (competes)
@@ -195,9 +189,7 @@ bool holds(const std::vector<int>& list, int l) { return std::find(list.begin(),
 Board make_board(const LineTable& lines)
 {
     Board b;
-    int most = 0;   // lines on the board at the most
-    while (fits(most + 1, 1)) ++most;
-    const std::size_t slots = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(most));
+    const std::size_t slots = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(board_lines));
     b.order_list.reserve(slots);
     b.order_list_now.reserve(slots);
     b.order_list_old.reserve(slots);
@@ -272,7 +264,7 @@ BoardRequests board_step(LineTable& lines, Board& board, std::int64_t day, std::
     for (std::int64_t g = board.competing.highest_at_or_below(static_cast<std::int64_t>(groups) - 1); g >= 0;
          g = board.competing.highest_at_or_below(g - 1)) {
         const int n = group_size(lines, board.first_line[g]);
-        if (!fits(line_count + n, static_cast<std::int64_t>(board.kept.size()) + 1)) break;
+        if (!board_fits(line_count + n, static_cast<std::int64_t>(board.kept.size()) + 1)) break;
         line_count += n;
         board.kept.push_back(static_cast<int>(g));
     }

@@ -6,7 +6,23 @@
 #include <vector>
 
 #include "frame.h"
+#include "layout.h"
 #include "line_table.h"
+
+// Whether `line_count` lines in `group_count` cards fit on the board, above the stop
+// button.
+constexpr bool board_fits(std::int64_t line_count, std::int64_t group_count)
+{
+    const std::int64_t gaps = group_count > 0 ? (group_count - 1) * commentgroup_gap : 0;
+    return line_count * comment_gap + gaps + Pos_y_comment + comment_bottom_room < Pos_y_comment_limit;
+}
+
+// The most lines the board shows at once: a reminder of more lines never fits, alone.
+constexpr int board_lines = [] {
+    int n = 0;
+    while (board_fits(n + 1, 1)) ++n;
+    return n;
+}();
 
 // A set of group numbers that finds the highest member at or below a number in a few
 // word reads, whatever the size of the set: one bit per group, and above them levels

@@ -24,6 +24,8 @@ constexpr int Pos_y_comment = 13;
 constexpr int Pos_y_comment_limit = 428;
 constexpr int comment_gap = 24;
 constexpr int commentgroup_gap = 20;
+// Room below the board's last line, which its card reaches into, above the limit.
+constexpr int comment_bottom_room = 20;
 constexpr int picture_frame_width = 240;
 
 constexpr int Pos_x_anime = Pos_x_clock_back - 7;

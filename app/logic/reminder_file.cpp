@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "board.h"
 #include "characters.h"
 #include "csv.h"
-#include "layout.h"
 #include "reasons.h"
 #include "shift_jis.h"
 
@@ -361,10 +361,6 @@ Result<Columns> find_columns(ByteSource& source, bool utf8)
     return success(Columns{*time, *period, column(col_marker), column(col_message)});
 }
 
-// Lines a single reminder may have and still fit on the board, by the board's own fit
-// rule: a longer one is pushed off as soon as it opens, and never shows.
-constexpr std::size_t board_lines = (Pos_y_comment_limit - Pos_y_comment - 20 - 1) / comment_gap;
-
 // The rows that count, in file order, with the number of lines of each message. A row
 // counts when it has both a time and a period.
 struct Rows {
@@ -410,7 +406,7 @@ Result<Rows> read_rows(ByteSource& source, const Columns& col, ReminderFile& fil
             if (file.wakeup_time >= file.sleep_time) file.sleep_time += 1440;
         }
         const std::size_t count = message_lines(csv.cell(*col.message));
-        if (count > board_lines && rows.too_long++ == 0) {
+        if (count > static_cast<std::size_t>(board_lines) && rows.too_long++ == 0) {
             rows.first_too_long_line = csv.line();
             rows.first_too_long_row = csv.row();
             rows.first_too_long = count;
