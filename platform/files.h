@@ -1,4 +1,5 @@
-// Reading files whole, or mapping them into memory.
+// Reading files: a regular file, checked as such on the opened file, read whole or
+// piece by piece within a limit; and a regular file opened as a C stream.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +9,6 @@
 
 #include "base/byte_source.h"
 #include "base/result.h"
-
-// A file mapped read-only into memory for the rest of the run.
-struct MappedFile {
-    const void* data = nullptr;
-    std::size_t size = 0;
-};
-Result<MappedFile> map_file(const std::string& path);
 
 // The whole of a regular file of at most max_bytes, or the reason why it cannot be
 // read ("Is a directory", "not a regular file but a FIFO", "larger than 64 MiB").

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <utility>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,22 +58,6 @@ long read_descriptor(int fd, char* into, std::size_t room)
 bool rewind_descriptor(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
 
 void close_descriptor(int fd) { close(fd); }
-
-Result<MappedFile> map_file(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-        close(fd);
-        return failure(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : translated("not a file with content"));
-    }
-    void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    const int e = errno;
-    close(fd);
-    if (data == MAP_FAILED) return failure(std::strerror(e));
-    return success(MappedFile{data, static_cast<std::size_t>(st.st_size)});
-}
 
 RegularStream open_regular_stream(const std::string& path)
 {

@@ -87,28 +87,6 @@ bool rewind_descriptor(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 void close_descriptor(int fd) { _close(fd); }
 
-Result<MappedFile> map_file(const std::string& path)
-{
-    const std::wstring wide = widen(path);
-    if (is_folder(wide)) return failure(translated("Is a directory"));
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return failure(open_failure(GetLastError()));
-    LARGE_INTEGER size{};
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart == 0) {
-        CloseHandle(h);
-        return failure(translated("not a file with content"));
-    }
-    HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    CloseHandle(h);   // the mapping keeps the file open
-    if (!mapping) return failure(system_message(GetLastError()));
-    const void* data = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    const DWORD e = GetLastError();
-    CloseHandle(mapping);   // and the view keeps the mapping
-    if (!data) return failure(system_message(e));
-    return success(MappedFile{data, static_cast<std::size_t>(size.QuadPart)});
-}
-
 RegularStream open_regular_stream(const std::string& path)
 {
     RegularStream out;

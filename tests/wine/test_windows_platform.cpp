@@ -62,9 +62,6 @@ TEST(WindowsFiles, JapaneseNamesReachTheFileSystemWhole)
     Result<std::string> read = read_whole_file(reminder_name);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.value, "bytes\r\n");
-    Result<MappedFile> mapped = map_file(reminder_name);
-    ASSERT_TRUE(mapped.ok) << mapped.error;
-    EXPECT_EQ(std::string(static_cast<const char*>(mapped.value.data), mapped.value.size), "bytes\r\n");
     EXPECT_EQ(working_directory(), folder.path);
 }
 
@@ -72,16 +69,13 @@ TEST(WindowsFiles, FailuresSayWhy)
 {
     WorkingFolder folder;
     CreateDirectoryW(L"眠", nullptr);
-    const Result<MappedFile> dir = map_file("眠");
-    EXPECT_FALSE(dir.ok);
-    EXPECT_EQ(dir.error, "Is a directory");
+    EXPECT_EQ(read_whole_file("眠").error, "Is a directory");
+    EXPECT_EQ(open_file_source("眠", 1 << 20).error, "Is a directory");
     const Result<std::string> missing = read_whole_file("無い.csv");
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
     EXPECT_EQ(missing.error.find('\n'), std::string::npos);
     EXPECT_FALSE(list_directory("無いフォルダー").ok);
-    WorkingFolder::write("empty", "");
-    EXPECT_FALSE(map_file("empty").ok);
 }
 
 // Windows' own words for a file that cannot be opened, and for one that another
@@ -115,8 +109,6 @@ TEST(WindowsFiles, AFileHeldByAnotherProgramSaysSoInWindowsWords)
         EXPECT_EQ(source.error, wanted);
         const Result<std::string> whole = read_whole_file(reminder_name);
         EXPECT_EQ(whole.error, wanted);
-        const Result<MappedFile> mapped = map_file(reminder_name);
-        EXPECT_EQ(mapped.error, wanted);
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     }
     // Not the C runtime's English, which _wopen would have given for both.
