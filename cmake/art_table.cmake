@@ -1,0 +1,26 @@
+# Reads one of the art's tables (assets/art/*.txt): rows of fields parted by blanks, lines
+# starting with # left out. art_table(TABLE "col1;col2;..." PREFIX) sets PREFIX_col1,
+# PREFIX_col2, ... to the columns, each a list in the rows' order, and makes a change of
+# the table configure the build again.
+function(art_table table columns prefix)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+  file(STRINGS ${table} rows REGEX "^[^#]" ENCODING UTF-8)
+  list(LENGTH columns n)
+  foreach(column ${columns})
+    set(${prefix}_${column})
+  endforeach()
+  foreach(row ${rows})
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(LENGTH fields got)
+    if(NOT got EQUAL n)
+      string(REPLACE ";" ", " wanted "${columns}")
+      message(FATAL_ERROR "${table}: a row needs ${wanted}: ${row}")
+    endif()
+    foreach(column field IN ZIP_LISTS columns fields)
+      list(APPEND ${prefix}_${column} "${field}")
+    endforeach()
+  endforeach()
+  foreach(column ${columns})
+    set(${prefix}_${column} ${${prefix}_${column}} PARENT_SCOPE)
+  endforeach()
+endfunction()
