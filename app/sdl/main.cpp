@@ -20,6 +20,7 @@
 #include "bring_to_front.h"
 #include "companion/exit_status.h"
 #include "draw.h"
+#include "event_pump.h"
 #include "media.h"
 #include "platform/command_line.h"
 #include "platform/errors.h"
@@ -79,8 +80,10 @@ struct SdlWorld : FrameWorld {
     bool take_quit_event() override
     {
         pressed = false;
+        if (close_signalled()) return true;
+        pump_events();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             if (e.type == SDL_QUIT) return true;
             if (e.type == SDL_WINDOWEVENT) window_event(shown, e.window);
             if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !pressed) {
@@ -171,7 +174,8 @@ int main(int argc, char** argv)
     SDL_RegisterApp("Lunedra", 0, nullptr);
 #endif
     ask_for_screen_density();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) die("cannot start SDL: %s", SDL_GetError());
+    catch_close_signals();
+    if (!start_sdl_video()) die("cannot start SDL: %s", SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) die("cannot start SDL: %s", SDL_GetError());
     if (!driver_chosen_by_caller && invisible(driver))
@@ -207,6 +211,7 @@ int main(int argc, char** argv)
     shown.window = SDL_CreateWindow("Lunedra_v" LUNEDRA_VERSION, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     window_width(shown), window_height(shown), SDL_WINDOW_HIDDEN);
     if (!shown.window) die("cannot open the window: %s", SDL_GetError());
+    watch_display(shown.window);
     SDL_SetWindowIcon(shown.window, icon);   // the window keeps its own copy
     SDL_FreeSurface(icon);
     SDL_ShowWindow(shown.window);

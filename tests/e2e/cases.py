@@ -1336,6 +1336,10 @@ cases_hostile.register(sys.modules[__name__])
 import press_and_clock_cases  # noqa: E402
 press_and_clock_cases.register(sys.modules[__name__])
 
+# Close requests, by the window manager and by SIGTERM, while the pointer moves too.
+import close_cases  # noqa: E402
+close_cases.register(sys.modules[__name__])
+
 
 # ------------------------------------------------------------------ running
 
