@@ -4,15 +4,14 @@
 // no video driver: only the pixels.
 //
 //   demo   the demo folder at 07:05, a minute of frames: 9 texts, 3 cards (5 board lines)
-//   busy   the same plus three all-day reminders whose glyphs share SDL_ttf's cache slots
-//          with the others' (ids 4056/472, 6401/1793, 1261/493, 521/...), 14 texts
+//   busy   the same plus three all-day reminders, 14 texts (their glyphs shared SDL_ttf
+//          2.20's cache slots with the others', which made them the costly case then)
 //
 // The demo folder is LUNEDRA_DEMO, else the build's demo/.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,24 +99,19 @@ int texts_in(const Frame& f)
 
 struct Fixture {
     SDL_Surface* screen = nullptr;
-    Media media;     // texts spread over instances, as the program draws them
-    Media single;    // one instance a size, as before the spreading
+    Media media;
     std::vector<Frame> demo, busy;
     Fixture()
     {
         if (SDL_Init(0) != 0) fail(SDL_GetError());
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) fail(IMG_GetError());
-        if (TTF_Init() != 0) fail(TTF_GetError());
         // The resource root of a build tree is the working directory, as for the program.
         if (chdir(demo_folder().c_str()) != 0) fail("cannot enter " + demo_folder());
         screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
         if (!screen) fail(SDL_GetError());
         load_images(media);
-        open_fonts(media, resource_path("mplus-1p-light.ttf"));
+        open_fonts(media, resource_path(font_file_name));
         prepare_images_for(screen, media);
-        single = media;
-        open_fonts(single, resource_path("mplus-1p-light.ttf"));   // caches of its own
-        limit_font_spread(single, 1, false);
 
         Result<std::string> bytes = read_whole_file(reminder_file_name);
         if (!bytes.ok) fail(bytes.error);
@@ -138,9 +132,10 @@ Fixture& fixture()
 const char* const case_names[] = {"demo", "busy"};
 
 // A minute of frames in turn, as the clock shows them: the time changes every frame.
-void run_frames(benchmark::State& state, Media& media)
+void BM_draw_frame(benchmark::State& state)
 {
     Fixture& f = fixture();
+    Media& media = f.media;
     const std::vector<Frame>& frames = f.frames(static_cast<int>(state.range(0)));
     for (const Frame& frame : frames) draw_frame(f.screen, media, frame);   // settle the caches
     std::size_t i = 0;
@@ -149,15 +144,9 @@ void run_frames(benchmark::State& state, Media& media)
         benchmark::ClobberMemory();
         i = (i + 1) % frames.size();
     }
-    const SpreadFigures spread = spread_figures(media);
     state.counters["texts"] = texts_in(frames[0]);
-    state.counters["Font4_instances"] = spread.instances[static_cast<int>(FontId::Font4)];
-    state.counters["shared_slots"] = spread.shared_slots;
-    state.counters["texts_in_parts"] = spread.texts_in_parts;
     state.SetLabel(case_names[state.range(0)]);
 }
-
-void BM_draw_frame(benchmark::State& state) { run_frames(state, fixture().media); }
 
 // The same with the caches emptied before every frame, as a render pass finds them after
 // the loop has slept for 50 ms or more: memory traffic then counts for what it is.
@@ -181,10 +170,6 @@ void BM_draw_frame_cold_caches(benchmark::State& state)
     state.SetLabel("demo");
 }
 
-// The same frames with every text of a size drawn by one font instance: what the
-// texts cost while their glyphs evict each other from SDL_ttf's cache.
-void BM_draw_frame_one_instance(benchmark::State& state) { run_frames(state, fixture().single); }
-
 // The demo frame split by kind of operation, to see where a frame's time goes.
 void BM_draw_frame_part(benchmark::State& state)
 {
@@ -205,7 +190,6 @@ void BM_draw_frame_part(benchmark::State& state)
 
 BENCHMARK(BM_draw_frame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_cold_caches)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_draw_frame_one_instance)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_part)->DenseRange(DrawOp::Fill, DrawOp::Text)->Unit(benchmark::kMicrosecond);
 
 #ifdef LUNEDRA_RENDER_FRAMES_ONLY
@@ -213,15 +197,14 @@ BENCHMARK(BM_draw_frame_part)->DenseRange(DrawOp::Fill, DrawOp::Text)->Unit(benc
 __attribute__((noinline)) void cold_frame(Fixture& f, Media& m, int which) { draw_frame(f.screen, m, f.frames(which)[0]); }
 __attribute__((noinline)) void warm_frame(Fixture& f, Media& m, int which) { draw_frame(f.screen, m, f.frames(which)[8]); }
 
-// For each case and each way of drawing (spread, one instance): the first frame after
-// loading (glyph caches cold), a minute of frames, then one more. scripts/bench-render
-// reads the inclusive instruction counts of cold_frame and warm_frame from callgrind,
-// one run per case: render_frames demo|busy [one-instance]
+// For each case: the first frame after loading (glyph caches cold), a minute of frames,
+// then one more. scripts/bench-render reads the inclusive instruction counts of
+// cold_frame and warm_frame from callgrind, one run per case: render_frames demo|busy
 int main(int argc, char** argv)
 {
     Fixture& f = fixture();
     const int which = argc > 1 && std::string(argv[1]) == "busy" ? 1 : 0;
-    Media& m = argc > 2 && std::string(argv[2]) == "one-instance" ? f.single : f.media;
+    Media& m = f.media;
     cold_frame(f, m, which);
     for (const Frame& frame : f.frames(which)) draw_frame(f.screen, m, frame);
     warm_frame(f, m, which);

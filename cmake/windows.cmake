@@ -9,7 +9,10 @@ find_package(SDL2 CONFIG REQUIRED)
 # for libpng; an empty target answers that question.
 add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image CONFIG REQUIRED)
-find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)   # the tests' reference renderer
+find_package(freetype CONFIG REQUIRED)
+add_library(PkgConfig::FREETYPE INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::FREETYPE INTERFACE freetype)
 find_package(SDL2_mixer CONFIG REQUIRED)
 # libintl, from gettext-runtime: the messages in the user's language, as on Linux.
 find_package(Intl REQUIRED)

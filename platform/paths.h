@@ -11,6 +11,9 @@
 // program itself), else the working directory.
 std::string resource_root();
 
+// The font's file name in the resource root; a bundle directory is known by it.
+constexpr const char* font_file_name = "mplus-1p-light.ttf";
+
 // The resource root and the relative path joined by the system's separator ("/", or "\\"
 // on Windows); the relative path is used as it is.
 std::string resource_path(const std::string& relative_path);

@@ -37,7 +37,7 @@ std::string resource_root()
     const std::string own = executable_folder();
     if (!own.empty()) {
         const std::string bundle = own + "/../share/lunedra";
-        if (is_file(bundle + "/mplus-1p-light.ttf")) {
+        if (is_file(bundle + "/" + font_file_name)) {
             char resolved[4096];
             if (realpath(bundle.c_str(), resolved)) return resolved;
         }

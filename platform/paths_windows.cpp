@@ -29,7 +29,7 @@ std::string resource_root()
     // A Windows install keeps the images and the font beside the programs; the build
     // tree's bin folder has neither, and runs from the working directory instead.
     const std::string own = executable_folder();
-    if (!own.empty() && is_file(own + "\\mplus-1p-light.ttf")) return own;
+    if (!own.empty() && is_file(own + "\\" + font_file_name)) return own;
     return working_directory();
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "app/logic/frame.h"
 #include "app/sdl/blend.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST(TextBlend, EqualsSdlBlitForEveryAlphaOverEveryChannelValue)
 TEST(TextBlend, EqualsSdlBlitForRenderedText)
 {
     ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(LUNEDRA_FONT, 17);
+    TTF_Font* font = TTF_OpenFont(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font4)]);
     ASSERT_TRUE(font) << TTF_GetError();
     Surface text(TTF_RenderUTF8_Blended(font, "おはようございます。カーテン", SDL_Color{35, 38, 53, 255}));
     ASSERT_TRUE(text.s);

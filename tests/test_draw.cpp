@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "app/logic/board.h"
 #include "app/logic/clock_face.h"
@@ -19,28 +18,13 @@ struct Canvas : ::testing::Test {
     Media media;
     void SetUp() override
     {
-        ASSERT_EQ(TTF_Init(), 0);
+        ASSERT_EQ(TTF_Init(), 0);   // SDL_ttf draws the references
         screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
-        media.Font1 = TTF_OpenFont(LUNEDRA_FONT, 70);
-        media.Font3 = TTF_OpenFont(LUNEDRA_FONT, 30);
-        media.Font4 = TTF_OpenFont(LUNEDRA_FONT, 17);
-        ASSERT_TRUE(media.Font1 && media.Font3 && media.Font4) << TTF_GetError();
-        font_bytes = read_font();
-        media.font_data = font_bytes.data();
-        media.font_size = font_bytes.size();
+        open_fonts(media, LUNEDRA_FONT);
     }
-    static std::string read_font()
-    {
-        std::ifstream in(LUNEDRA_FONT, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string font_bytes;
     void TearDown() override
     {
-        close_font_spread(media);
-        TTF_CloseFont(media.Font1);
-        TTF_CloseFont(media.Font3);
-        TTF_CloseFont(media.Font4);
+        close_fonts(media);
         SDL_FreeSurface(screen);
         TTF_Quit();
     }
@@ -135,7 +119,9 @@ TEST_F(Canvas, ClockTextsStandAtTheirAnchors)
     // The same text rendered by itself and blitted at the anchor gives the same pixels.
     SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
     SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, 35, 38, 53));
-    SDL_Surface* text = TTF_RenderUTF8_Blended(media.Font1, "01:05:09", SDL_Color{151, 132, 99, 255});
+    TTF_Font* time_font = TTF_OpenFont(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font1)]);
+    ASSERT_TRUE(time_font) << TTF_GetError();
+    SDL_Surface* text = TTF_RenderUTF8_Blended(time_font, "01:05:09", SDL_Color{151, 132, 99, 255});
     SDL_Rect at{94, 507, 0, 0};
     SDL_BlitSurface(text, nullptr, expected, &at);
     int differing = 0, inked = 0;
@@ -153,21 +139,22 @@ TEST_F(Canvas, ClockTextsStandAtTheirAnchors)
     for (int x = 80; x < 94; ++x) EXPECT_TRUE(is(x, 540, backcolor));
     SDL_FreeSurface(text);
     SDL_FreeSurface(expected);
+    TTF_CloseFont(time_font);
 }
 
-// The demo's morning board: glyphs of these lines share SDL_ttf's cache slots (the
-// lines of the second reminder with all the others), so draw_frame spreads them over
-// instances of the 17 px font. Pass after pass the pixels must be those of every text
-// rendered by one font and put on the window by SDL's own fill and blit.
-TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit)
+// The demo's morning board, whose glyphs meet in many of SDL_ttf's cache slots, with
+// the date's texts. Pass after pass, with the glyphs kept in FreeType's cache, the
+// pixels must be those of every text rendered by SDL_ttf and put on the window by
+// SDL's own fill and blit.
+TEST_F(Canvas, TextsGiveThePixelsOfSdlTtfAndSdlsBlitPassAfterPass)
 {
     LineTable lines = table_of({{420, 30, 3}, {0, 1440, 1}, {720, 1440, 1}});
     const char* const texts[] = {"おはようございます。カーテン", "を開けて、朝の光をたっぷり浴", "びましょう。",
                                  "今日もゆっくりいきましょう。", "水を一杯, 深呼吸を一回"};
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i].アクション = texts[i];
     Board board = make_board(lines);
-    TTF_Font* one = TTF_OpenFont(LUNEDRA_FONT, 17);
-    TTF_Font* one_clock = TTF_OpenFont(LUNEDRA_FONT, 30);
+    TTF_Font* one = TTF_OpenFont(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font4)]);
+    TTF_Font* one_clock = TTF_OpenFont(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font3)]);
     ASSERT_TRUE(one && one_clock);
     SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
 
@@ -180,7 +167,7 @@ TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit
         ClickLatch latch;
         Frame frame = background();
         draw_clock(t, frame);
-        frame.ops.erase(frame.ops.begin() + 4);   // the 70 px time: a size of its own, not spread here
+        frame.ops.erase(frame.ops.begin() + 4);   // the time: ClockTextsStandAtTheirAnchors has it
         board_step(lines, board, 0, 425, 425 * 60 + second, latch, frame);
         draw_frame(screen, media, frame);
 
@@ -201,13 +188,39 @@ TEST_F(Canvas, TextsSpreadOverFontInstancesGiveTheSamePixelsAsOneFontAndSdlsBlit
                              (static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x] & 0xffffff);
         EXPECT_EQ(differing, 0);
     }
-    // Three instances keep the five lines apart, and the second line, whose own glyphs
-    // 3262 and 446 share a slot, is drawn in two parts: no glyph shares a slot any more.
-    const SpreadFigures spread = spread_figures(media);
-    EXPECT_EQ(spread.instances[static_cast<int>(FontId::Font4)], 3);
-    EXPECT_EQ(spread.texts_in_parts, 1);
-    EXPECT_EQ(spread.shared_slots, 0);
     SDL_FreeSurface(expected);
     TTF_CloseFont(one);
     TTF_CloseFont(one_clock);
+}
+
+// A window whose pixels are laid out otherwise (another channel order, 16 bits) gets the
+// texts through SDL's own blit, as SDL_ttf's rendering would have had them.
+TEST_F(Canvas, TextsOnAWindowOfAnotherPixelLayoutAreThoseOfSdlsBlit)
+{
+    TTF_Font* font = TTF_OpenFont(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font4)]);
+    ASSERT_TRUE(font) << TTF_GetError();
+    const DrawOp op = text_op(FontId::Font4, color1, 20, 30, "おはようございます。カーテン");
+    for (Uint32 format : {SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB565}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormat(0, 300, 80, 32, format);
+        SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 300, 80, 32, format);
+        SDL_FillRect(drawn, nullptr, SDL_MapRGB(drawn->format, backcolor.r, backcolor.g, backcolor.b));
+        SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, backcolor.r, backcolor.g, backcolor.b));
+        Frame frame;
+        frame.ops.push_back(op);
+        draw_frame(drawn, media, frame);
+        SDL_Surface* text = TTF_RenderUTF8_Blended(font, op.text.c_str(), SDL_Color{color1.r, color1.g, color1.b, 255});
+        SDL_Rect at{op.x, op.y, 0, 0};
+        SDL_BlitSurface(text, nullptr, expected, &at);
+        int differing = 0;
+        for (int y = 0; y < drawn->h; ++y)
+            differing += std::memcmp(static_cast<Uint8*>(drawn->pixels) + y * drawn->pitch,
+                                     static_cast<Uint8*>(expected->pixels) + y * expected->pitch,
+                                     static_cast<std::size_t>(drawn->w) * drawn->format->BytesPerPixel) != 0;
+        EXPECT_EQ(differing, 0) << "rows differing";
+        SDL_FreeSurface(text);
+        SDL_FreeSurface(drawn);
+        SDL_FreeSurface(expected);
+    }
+    TTF_CloseFont(font);
 }

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/logic/frame.h"
 #include "app/logic/shift_jis.h"
 
 namespace {
 
-// The three sizes the window uses: board lines, date texts, the time.
-const int sizes[] = {17, 30, 70};
+// The three sizes the window uses at scale 1: the time, date texts, board lines.
+const int (&sizes)[3] = font_sizes;
 
 struct Ttf {
     Ttf()
@@ -95,7 +96,7 @@ const SDL_Color ink{35, 38, 53, 255};
 TEST(Font, EveryShiftJisCharacterHasAGlyph)
 {
     Ttf ttf;
-    Font font(LUNEDRA_FONT, 17);
+    Font font(LUNEDRA_FONT, font_sizes[static_cast<int>(FontId::Font4)]);
     const std::vector<std::uint32_t> all = shift_jis_repertoire();
     // 95 ASCII, 63 half-width katakana and the 6 879 characters of JIS X 0208.
     ASSERT_EQ(all.size(), 95u + 63u + 6879u);

@@ -14,7 +14,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "app/sdl/draw.h"
 #include "app/sdl/media.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "sim_world.h"
 #include "sjis.h"
 
@@ -149,11 +149,10 @@ std::vector<std::string> day_of_frames(Media& media, const DayBoard& board, cons
 TEST(FrameHashes, EveryFrameOfTheDayKeepsItsPixels)
 {
     ASSERT_EQ(chdir(LUNEDRA_DEMO), 0);
-    ASSERT_EQ(TTF_Init(), 0);
     std::vector<std::string> lines;
     Media media;
     load_images(media);
-    open_fonts(media, "mplus-1p-light.ttf");
+    open_fonts(media, font_file_name);
     std::set<int> sprites;
     std::set<std::string> texts;
     for (const Series& each : series) {
@@ -203,7 +202,5 @@ TEST(FrameHashes, EveryFrameOfTheDayKeepsItsPixels)
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i] != expected[i] && differing++ < 5) first += "\n  now " + lines[i] + ", recorded " + expected[i];
     EXPECT_EQ(differing, 0) << "frames that changed, the first:" << first;
-    for (TTF_Font* f : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(f);
-    close_font_spread(media);
-    TTF_Quit();
+    close_fonts(media);
 }

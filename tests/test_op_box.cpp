@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "app/sdl/draw.h"
-#include "app/sdl/font_spread.h"
 #include "app/logic/scale.h"
 #include "app/sdl/op_box.h"
 
@@ -17,12 +15,8 @@ struct Boxes : ::testing::Test {
     Media media;
     void SetUp() override
     {
-        ASSERT_EQ(TTF_Init(), 0);
         screen = SDL_CreateRGBSurfaceWithFormat(0, screen_x, screen_y, 32, SDL_PIXELFORMAT_RGB888);
-        media.Font1 = TTF_OpenFont(LUNEDRA_FONT, 70);
-        media.Font3 = TTF_OpenFont(LUNEDRA_FONT, 30);
-        media.Font4 = TTF_OpenFont(LUNEDRA_FONT, 17);
-        ASSERT_TRUE(media.Font1 && media.Font3 && media.Font4) << TTF_GetError();
+        open_fonts(media, LUNEDRA_FONT);
         // An opaque image and one with a transparent border, of different sizes.
         media.images[0] = SDL_CreateRGBSurfaceWithFormat(0, 20, 30, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(media.images[0], nullptr, 0xff808080);
@@ -33,14 +27,10 @@ struct Boxes : ::testing::Test {
     }
     void TearDown() override
     {
-        close_font_spread(media);
+        close_fonts(media);
         SDL_FreeSurface(media.images[0]);
         SDL_FreeSurface(media.images[1]);
-        TTF_CloseFont(media.Font1);
-        TTF_CloseFont(media.Font3);
-        TTF_CloseFont(media.Font4);
         SDL_FreeSurface(screen);
-        TTF_Quit();
     }
     // The pixels the operation changed outside its box, and how many it changed at all.
     std::pair<int, int> drawn(const DrawOp& op, const Box& box)
@@ -104,16 +94,11 @@ TEST_F(Boxes, AtEveryScaleEveryDrawnPixelLiesInItsOperationsBox)
         text_op(FontId::Font1, c, 94, 507, "12:59:58"),
         text_op(FontId::Font4, c, 176, 37, "gjpqy ÅÉÇ «»¿ 【重要】※→♪"),
     };
-    TTF_Font* own[3] = {media.Font1, media.Font3, media.Font4};
     for (double s : art_scales) {
         SDL_FreeSurface(screen);
         screen = SDL_CreateRGBSurfaceWithFormat(0, scaled(screen_x, s), scaled(screen_y, s), 32,
                                                 SDL_PIXELFORMAT_RGB888);
-        close_font_spread(media);
         media.scale = s;
-        media.Font1 = TTF_OpenFont(LUNEDRA_FONT, scaled(70, s));
-        media.Font3 = TTF_OpenFont(LUNEDRA_FONT, scaled(30, s));
-        media.Font4 = TTF_OpenFont(LUNEDRA_FONT, scaled(17, s));
         for (int i = 0; i < 3; ++i) media.font_px[i] = scaled(font_sizes[i], s);
         for (const DrawOp& op : ops) {
             const std::optional<Box> box = op_box(media, op);
@@ -138,14 +123,9 @@ TEST_F(Boxes, AtEveryScaleEveryDrawnPixelLiesInItsOperationsBox)
         for (int y = 0; y < screen->h; ++y) rows += at(mid_x, y) != sentinel;
         EXPECT_EQ(rows, 2 * std::max(1, scaled(1, s))) << s;   // top and bottom edges
         EXPECT_NE(at(mid_x, scaled(Pos_y_clock_back - 7, s)), sentinel) << s;
-        for (TTF_Font* f : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(f);
     }
-    close_font_spread(media);
     media.scale = 1;
     for (int i = 0; i < 3; ++i) media.font_px[i] = font_sizes[i];
-    media.Font1 = own[0];
-    media.Font3 = own[1];
-    media.Font4 = own[2];
 }
 
 TEST_F(Boxes, NothingDrawnHasAnEmptyBox)

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,8 +9,8 @@
 #include "app/logic/clock_face.h"
 #include "app/logic/scale.h"
 #include "app/sdl/draw.h"
-#include "app/sdl/font_spread.h"
 #include "app/sdl/media.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -58,8 +57,7 @@ bool same_pixels(const SDL_Surface* a, const SDL_Surface* b)
 
 void close_media(Media& media)
 {
-    close_font_spread(media);
-    for (TTF_Font* f : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(f);
+    close_fonts(media);
     for (SDL_Surface* image : media.images) SDL_FreeSurface(image);
 }
 
@@ -71,19 +69,18 @@ void close_media(Media& media)
 TEST(Rescale, MediaMadeAgainDrawAsAtAStartAtThatScale)
 {
     ASSERT_EQ(chdir(LUNEDRA_DEMO), 0);
-    ASSERT_EQ(TTF_Init(), 0);
     const Frame f = sample_frame();
     Media moving;
     load_images(moving);
-    open_fonts(moving, "mplus-1p-light.ttf");
+    open_fonts(moving, font_file_name);
     SDL_Surface* first = drawn(moving, f);
     for (double s : {1.5, 2.0, 1.25, 1.0}) {
         set_media_scale(moving, s);
-        EXPECT_EQ(moving.font_px[static_cast<int>(FontId::Font4)], scaled(17, s));
+        EXPECT_EQ(font_px(moving, FontId::Font4), scaled(font_sizes[static_cast<int>(FontId::Font4)], s));
         Media fresh;
         fresh.scale = s;
         load_images(fresh);
-        open_fonts(fresh, "mplus-1p-light.ttf");
+        open_fonts(fresh, font_file_name);
         ASSERT_EQ(moving.images[0]->w, fresh.images[0]->w) << s;
         SDL_Surface* a = drawn(moving, f);
         SDL_Surface* b = drawn(fresh, f);
@@ -98,5 +95,4 @@ TEST(Rescale, MediaMadeAgainDrawAsAtAStartAtThatScale)
     }
     SDL_FreeSurface(first);
     close_media(moving);
-    TTF_Quit();
 }

@@ -9,6 +9,8 @@
 #include "sprite_table.h"
 
 enum class FontId { Font1, Font3, Font4 };
+// Each font's pixel size in the layout's units, in FontId's order.
+constexpr int font_sizes[3] = {70, 30, 17};
 
 // The images loaded at start: the character's sprites, then the stop button's two.
 enum ImageId : int {

@@ -222,6 +222,15 @@ bool can_blend_text(SDL_Surface* text, SDL_Surface* screen)
     return mode == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255 && !SDL_HasColorKey(text);
 }
 
+bool can_blend_argb_onto(SDL_Surface* screen)
+{
+    if (!screen || SDL_MUSTLOCK(screen)) return false;
+    const SDL_PixelFormat* df = screen->format;
+    return df->BytesPerPixel == 4 && df->Rmask == 0x00ff0000 && df->Gmask == 0x0000ff00 && df->Bmask == 0x000000ff;
+}
+
+void blend_argb_row(const std::uint32_t* src, std::uint32_t* dst, int n) { row_blend_for(current)(src, dst, n, 24); }
+
 void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
 {
     // Clipped as SDL_UpperBlit clips a whole source placed at (x, y).

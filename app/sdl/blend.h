@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 // True when blend_text can stand in for SDL_BlitSurface: a 32-bit source with an alpha
 // byte and blend mode, no colour or alpha modulation, onto an unlocked 32-bit surface
 // with the same red, green and blue masks.
@@ -19,6 +21,11 @@ BlendPath blend_path();
 // Blends all of `text` onto `screen` with its top-left corner at (x, y), clipped to the
 // screen's clip rectangle as SDL_BlitSurface clips.
 void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
+
+// The same for one row of a text composed in ARGB8888 (as SDL_ttf renders a blended
+// text) onto a row of a screen that can_blend_argb_onto accepts: n pixels.
+bool can_blend_argb_onto(SDL_Surface* screen);
+void blend_argb_row(const std::uint32_t* src, std::uint32_t* dst, int n);
 
 // blend_text where it matches SDL_BlitSurface, else SDL_BlitSurface itself.
 void put_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);

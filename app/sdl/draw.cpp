@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/logic/scale.h"
-#include "font_spread.h"
 #include "rounded_rect.h"
+#include "text.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ void picture_frame2(SDL_Surface* screen, Rgb color, int x, int y, int w, int h)
 // this is exactly the drawing of the layout's own numbers.
 void draw_frame(SDL_Surface* screen, Media& media, const Frame& frame)
 {
-    plan_texts(media, frame);
     const double s = media.scale;
     auto at = [s](int v) { return scaled(v, s); };
     for (const DrawOp& op : frame.ops) {
@@ -59,7 +58,9 @@ void draw_frame(SDL_Surface* screen, Media& media, const Frame& frame)
                 SDL_BlitSurface(media.images[op.image], nullptr, screen, &where);
             }
             break;
-        case DrawOp::Text: draw_planned_text(screen, media, op, at(op.x), at(op.y)); break;
+        case DrawOp::Text:
+            if (media.text) draw_text(screen, *media.text, font_px(media, op.font), op.text, op.color, at(op.x), at(op.y));
+            break;
         }
     }
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
-#include <SDL_ttf.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +53,6 @@ void say(const std::string& line) { print_line(line); }
 [[noreturn]] void gameQuit()
 {
     if (shown.window) SDL_DestroyWindow(shown.window);
-    TTF_Quit();
     IMG_Quit();
     if (!audio_left_behind()) SDL_Quit();   // it would wait for a hung sound server
     std::exit(0);
@@ -183,7 +181,6 @@ int main(int argc, char** argv)
             "driver, which shows nothing)",
             driver);
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) die("cannot start SDL_image: %s", IMG_GetError());
-    if (TTF_Init() != 0) die("cannot start SDL_ttf: %s", TTF_GetError());
     Result<Done> audio = probe_audio();
     if (!audio.ok) warn("no audio output (%s): reminders stay silent until there is one", audio.error.c_str());
 
@@ -192,9 +189,8 @@ int main(int argc, char** argv)
 
     media.scale = desktop_scale(shown, driver);
     SDL_Surface* icon = load_image(art_path(picture_path::window_icon, media.scale));
-    const std::string font_path = resource_path("mplus-1p-light.ttf");
     load_images(media);
-    open_fonts(media, font_path);
+    open_fonts(media, resource_path(font_file_name));
 
     // The reminder file is read before the window exists: a refused file, like a refused
     // sound folder, then ends the start with no empty window behind the message.

@@ -9,28 +9,18 @@
 
 #include "app/logic/animation.h"
 #include "app/logic/scale.h"
-#include "font_spread.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/out_of_memory.h"
 #include "platform/paths.h"
+#include "text.h"
 
 namespace {
-
-constexpr const char* font_file_name = "mplus-1p-light.ttf";
 
 // The font files read at start, kept for the rest of the run: FreeType reads its glyphs
 // from here, whatever happens to the file afterwards (truncated, overwritten).
 std::list<std::string> font_bytes;
-
-TTF_Font* open_font(const std::string& bytes, int size)
-{
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!font) die("%s: cannot load: %s", font_file_name, TTF_GetError());
-    return font;
-}
 
 std::uint32_t big_endian(const unsigned char* p)
 {
@@ -94,12 +84,9 @@ void load_images(Media& media)
 
 namespace {
 
-void open_font_sizes(Media& media, const std::string& bytes)
+void set_font_sizes(Media& media)
 {
     for (int i = 0; i < 3; ++i) media.font_px[i] = scaled(font_sizes[i], media.scale);
-    media.Font1 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font1)]);
-    media.Font3 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font3)]);
-    media.Font4 = open_font(bytes, media.font_px[static_cast<int>(FontId::Font4)]);
 }
 
 }  // namespace
@@ -109,16 +96,21 @@ void open_fonts(Media& media, const std::string& font_path)
     Result<std::string> file = read_whole_file(font_path);
     if (!file.ok) die("%s: cannot load: %s", font_file_name, file.error.c_str());
     const std::string& bytes = font_bytes.emplace_back(std::move(file.value));
-    open_font_sizes(media, bytes);
-    media.font_data = bytes.data();
-    media.font_size = bytes.size();
+    std::string why;
+    media.text = open_text_face(bytes.data(), bytes.size(), why);
+    if (!media.text) die("%s: cannot load: %s", font_file_name, why.c_str());
+    set_font_sizes(media);
+}
+
+void close_fonts(Media& media)
+{
+    close_text_face(media.text);
+    media.text = nullptr;
 }
 
 void set_media_scale(Media& media, double scale)
 {
     if (scale == media.scale) return;
-    close_font_spread(media);
-    for (TTF_Font* font : {media.Font1, media.Font3, media.Font4}) TTF_CloseFont(font);
     for (SDL_Surface*& image : media.images) {
         // Given back to the pictures' budget: the new scale's pictures take its place.
         if (image) decoded_bytes -= std::min<std::uint64_t>(decoded_bytes, std::uint64_t(image->w) * image->h * 4);
@@ -127,7 +119,8 @@ void set_media_scale(Media& media, double scale)
     }
     media.scale = scale;
     load_images(media);
-    open_font_sizes(media, font_bytes.back());
+    set_font_sizes(media);
+    if (media.text) forget_text_sizes(*media.text);
     release_free_memory();
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,24 +10,20 @@
 #include "app/logic/frame.h"
 #include "picture_table.h"
 
-// The font's pixel sizes in the layout's units, in FontId's order: Font1, Font3, Font4.
-constexpr int font_sizes[3] = {70, 30, 17};
-
 struct Media {
     // The scale everything below is made for (scale.h): the images are the art of that
     // scale, the fonts are open at their sizes times the scale.
     double scale = 1;
     int font_px[3] = {font_sizes[0], font_sizes[1], font_sizes[2]};   // FontId's order
     SDL_Surface* images[image_count] = {};
-    TTF_Font* Font1 = nullptr;   // 70 px at scale 1, the time
-    TTF_Font* Font3 = nullptr;   // 30 px, date, weekday, AM/PM
-    TTF_Font* Font4 = nullptr;   // 17 px, board lines
-    // The font file's bytes, which stay in memory for the whole run: the drawing opens
-    // further instances of a size from them (FontSpread, draw.h).
-    const void* font_data = nullptr;
-    std::size_t font_size = 0;
-    struct FontSpread* spread = nullptr;   // made by draw_frame, closed by close_font_spread
+    // The font, opened once from its bytes in memory, drawn at font_px: 70 px at
+    // scale 1 for the time (Font1), 30 for the date, weekday and AM/PM (Font3), 17 for
+    // the board's lines (Font4).
+    struct TextFace* text = nullptr;
 };
+
+// The pixel size a text of that font is drawn at.
+inline int font_px(const Media& media, FontId id) { return media.font_px[static_cast<int>(id)]; }
 
 // Every picture is a PNG file of at most this many pixels a side, and all of them
 // together, decoded, take at most max_decoded_image_bytes: each is checked against both
@@ -45,12 +40,13 @@ SDL_Surface* load_image(const std::string& relative_path);
 // each the art of media.scale.
 void load_images(Media& media);
 
-// The font file opened at its three sizes times media.scale; a start-up failure if it
-// cannot be.
+// The font file read into memory and opened, for its three sizes times media.scale; a
+// start-up failure if it cannot be.
 void open_fonts(Media& media, const std::string& font_path);
+void close_fonts(Media& media);
 
 // Everything made again for another scale (the window went to a screen of another
-// density): the images of that scale, the fonts at its sizes, no font instance of the old.
+// density): the images of that scale, the fonts at its sizes, no glyph of the old.
 // A failure to load is a failure as at start.
 void set_media_scale(Media& media, double scale);
 

@@ -3,19 +3,7 @@
 #include <cmath>
 
 #include "app/logic/scale.h"
-
-namespace {
-
-TTF_Font* font_of(const Media& media, FontId id)
-{
-    switch (id) {
-    case FontId::Font1: return media.Font1;
-    case FontId::Font3: return media.Font3;
-    default: return media.Font4;
-    }
-}
-
-}  // namespace
+#include "text.h"
 
 std::optional<Box> op_box(const Media& media, const DrawOp& op)
 {
@@ -28,12 +16,11 @@ std::optional<Box> op_box(const Media& media, const DrawOp& op)
         return Box{x, y, image->w, image->h};
     }
     case DrawOp::Text: {
-        TTF_Font* font = font_of(media, op.font);
-        if (!font || op.text.empty()) return Box{x, y, 0, 0};
-        // The text is blitted as one surface of exactly this size at its top-left corner.
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(font, op.text.c_str(), &w, &h) != 0) return std::nullopt;
-        return Box{x, y, w, h};
+        if (!media.text || op.text.empty()) return Box{x, y, 0, 0};
+        // The text's glyphs are drawn inside its box, whose top-left corner is the text's place.
+        TextBox box;
+        if (!measure_text(*media.text, font_px(media, op.font), op.text, box)) return std::nullopt;
+        return Box{x, y, box.w, box.h};
     }
     default: {
         std::optional<Box> b = shape_box(op);
