@@ -4,8 +4,6 @@
 
 namespace {
 
-// The corner radius of outlines and cards, and how far they reach beyond their arguments.
-constexpr int R = 7;
 // One pixel more on every side than the drawing covers: a rounding change in the drawing
 // must not leave a stale pixel behind.
 constexpr int margin = 1;
@@ -39,9 +37,9 @@ bool touch(const Box& a, const Box& b)
 std::optional<Box> shape_box(const DrawOp& op)
 {
     switch (op.kind) {
-    case DrawOp::Fill: return grown(Box{op.x, op.y, op.w, op.h});
-    case DrawOp::Outline: return grown(Box{op.x - R, op.y - R, op.w + 2 * R, op.h + 2 * R});
-    case DrawOp::Card: return grown(Box{op.x - R, op.y, op.w + 1 + 2 * R, op.h});
+    case DrawOp::Fill:
+    case DrawOp::Outline:
+    case DrawOp::Card: return grown(shape_extent(op));
     default: return std::nullopt;
     }
 }

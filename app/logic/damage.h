@@ -19,6 +19,22 @@ inline bool operator==(const Box& a, const Box& b) { return a.x == b.x && a.y ==
 // shows the whole frame). Images and texts need the media, so the drawing side answers.
 using BoxOf = std::function<std::optional<Box>(const DrawOp&)>;
 
+// Where a panel outline and a card lie around their operation's rectangle, in the
+// layout's units; the drawing and the boxes below both take them from here. Both have
+// corners of radius shape_radius. The outline is one pixel wide around the rectangle
+// grown by the radius on every side; the card is filled, from the radius left of x and
+// 2 * radius + 1 wider than w, over its own rows. Any other operation: its rectangle.
+constexpr int shape_radius = 7;
+inline Box shape_extent(const DrawOp& op)
+{
+    constexpr int r = shape_radius;
+    switch (op.kind) {
+    case DrawOp::Outline: return Box{op.x - r, op.y - r, op.w + 2 * r, op.h + 2 * r};
+    case DrawOp::Card: return Box{op.x - r, op.y, op.w + 1 + 2 * r, op.h};
+    default: return Box{op.x, op.y, op.w, op.h};
+    }
+}
+
 // The box of a fill, a panel outline or a card, exactly as the drawing covers it; nothing
 // for images and texts.
 std::optional<Box> shape_box(const DrawOp& op);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "app/logic/damage.h"
 #include "app/logic/scale.h"
 #include "rounded_rect.h"
 #include "text.h"
 
 namespace {
-
-constexpr int R = 7;
 
 Uint32 map(SDL_Surface* s, Rgb c) { return SDL_MapRGB(s->format, c.r, c.g, c.b); }
 
@@ -16,12 +15,14 @@ Uint32 map(SDL_Surface* s, Rgb c) { return SDL_MapRGB(s->format, c.r, c.g, c.b);
 
 void picture_frame(SDL_Surface* screen, Rgb color, int x, int y, int w, int h)
 {
-    fill_rounded_rect(screen, x - R, y, w + 1 + 2 * R, h, R, map(screen, color));
+    const Box b = shape_extent(rect_op(DrawOp::Card, x, y, w, h, color));
+    fill_rounded_rect(screen, b.x, b.y, b.w, b.h, shape_radius, map(screen, color));
 }
 
 void picture_frame2(SDL_Surface* screen, Rgb color, int x, int y, int w, int h)
 {
-    outline_rounded_rect(screen, x - R, y - R, w + 2 * R, h + 2 * R, R, map(screen, color));
+    const Box b = shape_extent(rect_op(DrawOp::Outline, x, y, w, h, color));
+    outline_rounded_rect(screen, b.x, b.y, b.w, b.h, shape_radius, map(screen, color));
 }
 
 // At a scale, every edge of the layout goes where the scale puts it, so that shapes that
@@ -41,15 +42,17 @@ void draw_frame(SDL_Surface* screen, Media& media, const Frame& frame)
             if (s == 1) {
                 picture_frame2(screen, op.color, op.x, op.y, op.w, op.h);
             } else {
-                const int x0 = at(op.x - R), y0 = at(op.y - R);
-                ring_rounded_rect(screen, x0, y0, at(op.x + op.w + R) - x0, at(op.y + op.h + R) - y0, at(R),
+                const Box b = shape_extent(op);
+                const int x0 = at(b.x), y0 = at(b.y);
+                ring_rounded_rect(screen, x0, y0, at(b.x + b.w) - x0, at(b.y + b.h) - y0, at(shape_radius),
                                   std::max(1, at(1)), map(screen, op.color));
             }
             break;
         case DrawOp::Card: {
-            const int x0 = at(op.x - R);
-            fill_rounded_rect(screen, x0, at(op.y), at(op.x - R + op.w + 1 + 2 * R) - x0, at(op.y + op.h) - at(op.y),
-                              at(R), map(screen, op.color));
+            const Box b = shape_extent(op);
+            const int x0 = at(b.x), y0 = at(b.y);
+            fill_rounded_rect(screen, x0, y0, at(b.x + b.w) - x0, at(b.y + b.h) - y0, at(shape_radius),
+                              map(screen, op.color));
             break;
         }
         case DrawOp::Image:

@@ -6,9 +6,8 @@
 #include "app/logic/frame.h"
 #include "media.h"
 
-// A card: filled, radius 7, its left edge 7 to the left of x and 15 wider than w.
+// A card and a panel outline at scale 1, where shape_extent (damage.h) puts them.
 void picture_frame(SDL_Surface* screen, Rgb color, int x, int y, int w, int h);
-// An outline one pixel wide, radius 7, the rectangle grown by 7 on every side.
 void picture_frame2(SDL_Surface* screen, Rgb color, int x, int y, int w, int h);
 
 // Draws every operation in order. Texts are laid out and drawn from the font's glyphs
