@@ -28,7 +28,10 @@ int passes_unpumped = 0;
 
 bool display_may_have_events()
 {
-    if (XEventsQueued(display, QueuedAlready) > 0) return true;   // read with a reply
+    // Events that Xlib read while it waited for a reply; QLength reads its count as
+    // XEventsQueued(QueuedAlready) does, without taking the display's lock (nothing but
+    // this thread uses the connection).
+    if (QLength(display) > 0) return true;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     return poll(&connection, 1, 0) != 0;   // readable, hung up or failed: SDL sees which
 }
