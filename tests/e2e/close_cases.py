@@ -76,12 +76,9 @@ def register(cases):
     case, table = cases.case, cases.table
 
     # Each row: how the close comes, and whether the pointer moves over the window meanwhile.
-    CLOSES = {
-        "window_manager": ("the window manager", False),
-        "window_manager_while_the_pointer_moves": ("the window manager", True),
-        "sigterm": ("SIGTERM", False),
-        "sigterm_while_the_pointer_moves": ("SIGTERM", True),
-    }
+    CLOSES = {name + suffix: (how, moving)
+              for name, how in (("window_manager", "the window manager"), ("sigterm", "SIGTERM"))
+              for suffix, moving in (("", False), ("_while_the_pointer_moves", True))}
 
     @table("close", CLOSES)
     def close(ctx, row):
