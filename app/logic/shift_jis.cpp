@@ -42,9 +42,9 @@ ShiftJisResult decode_shift_jis(std::string_view bytes)
             ++i;
             continue;
         }
-        const std::size_t length = shift_jis_length(bytes.substr(i));
-        const bool two = length != 1;
-        if (length == 0) {   // the file ends inside a two-byte character
+        // shift_jis_length's rule, on the byte itself: this loop is the load's hottest.
+        const bool two = is_shift_jis_lead(b);
+        if (two && i + 1 >= n) {   // the file ends inside a two-byte character
             r.offset = i;
             r.bad_bytes.assign(1, static_cast<char>(b));
             r.truncated = true;
