@@ -39,6 +39,19 @@ int utf8_length(std::string_view s)
     return count;
 }
 
+// Every column of every line alike.
+bool same_table(const LineTable& a, const LineTable& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Line &x = a[i], &y = b[i];
+        if (x.時間 != y.時間 || x.区分1 != y.区分1 || x.区分2 != y.区分2 || x.区分3 != y.区分3 || x.区分4 != y.区分4 ||
+            x.お知らせ期間_分 != y.お知らせ期間_分 || !(x.アクション == y.アクション))
+            return false;
+    }
+    return true;
+}
+
 // line_breaks_possible: the file has a quoted cell or a lone CR, where a line break inside
 // a cell ends a card line early.
 void check_table(const LineTable& t, bool line_breaks_possible)
@@ -176,8 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(pieces.ok == r.ok);
         CHECK(pieces.error == r.error);
         if (r.ok) {
-            CHECK(pieces.value.lines.size() == r.value.lines.size());
-            CHECK(format_line_table(pieces.value.lines) == format_line_table(r.value.lines));
+            CHECK(same_table(pieces.value.lines, r.value.lines));
+            CHECK(pieces.value.wakeup_time == r.value.wakeup_time && pieces.value.sleep_time == r.value.sleep_time);
+            CHECK(pieces.value.warnings == r.value.warnings);
         }
     }
     // A NUL byte is refused wherever it stands, so no cell can hold one.
@@ -191,10 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(r.error.empty());
     for (const std::string& w : r.value.warnings) CHECK(!w.empty() && w.find('\n') == std::string::npos);
     check_table(r.value.lines, bytes.find_first_of("\"\r") != std::string_view::npos);
-    const std::string table = format_line_table(r.value.lines);
-    const std::string rows = "[" + std::to_string(r.value.lines.size()) + " rows x 7 columns]";
-    CHECK(table.size() >= rows.size() && table.compare(table.size() - rows.size(), rows.size(), rows) == 0);
-    (void)wake_sleep_line(r.value);
     check_board(r.value, size);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "app/logic/reasons.h"
 #include "app/logic/reminder_file.h"
+#include "app/reminder_file/print.h"
 #include "sjis.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Reading the reminder file: bytes in, the wake-up time, the bedtime and the line
 // table out. No file system and no SDL here, so tests and the fuzzer feed it bytes.
+// The loader's jobs are each in a file of reminders/: the scan of the bytes, the
+// cells, the columns and rows, the table, and the words of its refusals.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,3 @@ std::string unreadable_line(const std::string& why);
 
 // The one line of a file without reminders, so that the table is never empty.
 Line placeholder_line();
-
-// The diagnostic lines printed once the file is read.
-std::string wake_sleep_line(const ReminderFile& file);
-std::string format_line_table(const LineTable& lines);

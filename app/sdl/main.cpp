@@ -14,6 +14,7 @@
 #include "app/logic/reasons.h"
 #include "app/logic/scale.h"
 #include "app/logic/state.h"
+#include "app/reminder_file/print.h"
 #include "app/reminder_file/read.h"
 #include "audio/clip_player.h"
 #include "bring_to_front.h"

@@ -20,8 +20,9 @@ public:
     explicit CsvReader(ByteSource& source) : source_(source) {}
 
     // Reads the next record. False at the end of the input, and on a fault, after
-    // which failed() is true and error() and error_line() say what and where (for a
-    // source that fails, error_line() is 0 and error() follows "cannot be read: ").
+    // which failed() is true: either the source failed (source_error() says why, in
+    // the words that follow "cannot be read: "), or a quoted cell is not closed, from
+    // error_line() and error_row() on.
     bool next();
 
     int line() const { return line_of_record_; }   // physical line (from 1) where it starts
@@ -35,13 +36,15 @@ public:
         return column < cells_.size() ? cells_[column] : std::string_view();
     }
 
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
+    bool failed() const { return fault_ != Fault::none; }
+    bool source_failed() const { return fault_ == Fault::source; }
+    const std::string& source_error() const { return source_error_; }
     int error_line() const { return error_line_; }
     int error_row() const { return error_row_; }
 
 private:
     enum class Parse { Record, NeedMore, Fault };
+    enum class Fault { none, source, unclosed_quote };
     Parse parse(std::string_view text, std::size_t& used, int& lines);
     bool fill();
 
@@ -55,7 +58,8 @@ private:
     int row_ = 0;
     std::vector<std::string_view> cells_;
     std::deque<std::string> unescaped_;
-    std::string error_;
+    Fault fault_ = Fault::none;
+    std::string source_error_;
     int error_line_ = 0;
     int error_row_ = 0;
 };

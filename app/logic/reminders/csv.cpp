@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "reasons.h"
-
 bool CsvReader::next()
 {
     for (;;) {
@@ -41,7 +39,8 @@ bool CsvReader::fill()
     const std::size_t n = append_next_read(source_, buffer_, next_read_);
     if (n == 0) {
         if (!source_.error().empty()) {
-            error_ = source_.error();
+            fault_ = Fault::source;
+            source_error_ = source_.error();
             error_line_ = 0;
             error_row_ = 0;
             return false;
@@ -70,9 +69,9 @@ CsvReader::Parse CsvReader::parse(std::string_view text, std::size_t& used, int&
                 const std::size_t quote = text.find('"', i);
                 if (quote == std::string_view::npos) {
                     if (!last) return Parse::NeedMore;
+                    fault_ = Fault::unclosed_quote;
                     error_line_ = line_;
                     error_row_ = row_ + 1;
-                    error_ = reason("a quoted cell is not closed");
                     return Parse::Fault;
                 }
                 if (quote + 1 >= n && !last) return Parse::NeedMore;
