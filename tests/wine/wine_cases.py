@@ -768,6 +768,18 @@ def mark_installed(inst):
             f.write(OLD_COPY)
 
 
+def installed_and_marked_old(ctx, inst):
+    """Installs the package, marks its files as old copies and shows the display; gives
+    the installer and the list of installed files, to see later what an update replaced."""
+    setup = package(ctx, "LunedraSetup-*.exe")
+    inst.wine(setup, "/S")
+    inst.finish()
+    mark_installed(inst)
+    before = inst.program_files()
+    inst.display()
+    return setup, before
+
+
 def old_copies(inst):
     left = []
     for name in inst.program_files():
@@ -831,12 +843,7 @@ def busy_lunedra(inst):
 def update_over_stuck(ctx, inst):
     # A Lunedra that does not end in time: the update stops with an error, before it has
     # replaced anything, rather than report success over old files.
-    setup = package(ctx, "LunedraSetup-*.exe")
-    inst.wine(setup, "/S")
-    inst.finish()
-    mark_installed(inst)
-    before = inst.program_files()
-    inst.display()
+    setup, before = installed_and_marked_old(ctx, inst)
     busy_lunedra(inst)
     status = inst.wine(setup, "/S", check_status=False)
     check(status == 2, "the update over a Lunedra that did not end: status %d, wanted 2" % status)
@@ -871,12 +878,7 @@ def shown_to_user(inst, name):
 def interactive_update(ctx, inst, answer):
     # The installer started by hand over a running Lunedra says so before it closes it;
     # the user may say no, and then nothing is replaced.
-    setup = package(ctx, "LunedraSetup-*.exe")
-    inst.wine(setup, "/S")
-    inst.finish()
-    mark_installed(inst)
-    before = inst.program_files()
-    inst.display()
+    setup, before = installed_and_marked_old(ctx, inst)
     old = inst.start_lunedra()
     title = "Lunedra %s Setup" % os.environ["LUNEDRA_VERSION"]   # NSIS ends it with a space
     installer = subprocess.Popen([WINE, setup], env=inst.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
