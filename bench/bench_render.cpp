@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "app/logic/reminder_file.h"
 #include "app/sdl/draw.h"
 #include "app/sdl/media.h"
+#include "app/sdl/op_box.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "reminder_rows.h"
@@ -170,6 +172,44 @@ void BM_draw_frame_cold_caches(benchmark::State& state)
     state.SetLabel("demo");
 }
 
+// A render pass as the window does it: the frame drawn in bands of `rows` rows (the
+// argument), and of each band the rectangles that changed since the previous frame
+// copied to a surface that stands for the window's. BM_draw_frame is the same frame
+// drawn straight onto the window surface. Both with the caches emptied before each frame
+// as well, as after the loop's sleep.
+void frame_in_bands(benchmark::State& state, bool cold)
+{
+    Fixture& f = fixture();
+    const int rows = static_cast<int>(state.range(0));
+    const std::vector<Frame>& frames = f.frames(0);
+    SDL_Surface* band = SDL_CreateRGBSurfaceWithFormat(0, screen_x, rows, 32, SDL_PIXELFORMAT_RGB888);
+    prepare_images_for(band, f.media);
+    std::vector<std::optional<std::vector<Box>>> rects(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        rects[i] = changed_rects(frames[(i + frames.size() - 1) % frames.size()], frames[i],
+                                 [&](const DrawOp& op) { return op_box(f.media, op); }, Box{0, 0, screen_x, screen_y});
+    static std::vector<char> other(64 << 20);
+    std::size_t i = 0;
+    char sum = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (std::size_t k = 0; k < other.size(); k += 64) other[k] = static_cast<char>(other[k] + 1 + sum);
+            sum = other[i % other.size()];
+            state.ResumeTiming();
+        }
+        draw_frame_in_bands(band, screen_y, f.media, frames[i],
+                            [&](const SDL_Surface* b, int top, int n) { copy_band(b, top, n, f.screen, rects[i]); });
+        benchmark::ClobberMemory();
+        i = (i + 1) % frames.size();
+    }
+    SDL_FreeSurface(band);
+    prepare_images_for(f.screen, f.media);
+    state.SetLabel(cold ? "demo, cold caches" : "demo");
+}
+void BM_draw_frame_in_bands(benchmark::State& state) { frame_in_bands(state, false); }
+void BM_draw_frame_in_bands_cold_caches(benchmark::State& state) { frame_in_bands(state, true); }
+
 // The demo frame split by kind of operation, to see where a frame's time goes.
 void BM_draw_frame_part(benchmark::State& state)
 {
@@ -190,6 +230,8 @@ void BM_draw_frame_part(benchmark::State& state)
 
 BENCHMARK(BM_draw_frame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_cold_caches)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_frame_in_bands)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(screen_y)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_frame_in_bands_cold_caches)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(screen_y)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_frame_part)->DenseRange(DrawOp::Fill, DrawOp::Text)->Unit(benchmark::kMicrosecond);
 
 #ifdef LUNEDRA_RENDER_FRAMES_ONLY

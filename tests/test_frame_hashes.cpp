@@ -1,5 +1,5 @@
 // Every frame of a simulated day, as the real frame pass builds it and the real drawing
-// puts it on a surface of the window's pixel format, hashed and compared with the hashes
+// puts it on a surface of the window's pixel format band by band, hashed and compared with the hashes
 // recorded in frame_hashes.txt. A change to the drawing that moves a single pixel of any
 // frame of the day shows here, with the time of the first frame it changed.
 //
@@ -112,7 +112,10 @@ std::vector<std::string> day_of_frames(Media& media, const DayBoard& board, cons
     FixedRandom random;
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, scaled(screen_x, each.scale), scaled(screen_y, each.scale),
                                                          32, SDL_PIXELFORMAT_RGB888);
-    prepare_images_for(screen, media);
+    // Drawn as the window draws it, a band at a time, each band copied out whole.
+    SDL_Surface* band = SDL_CreateRGBSurfaceWithFormat(0, screen->w, band_rows, 32, SDL_PIXELFORMAT_RGB888);
+    prepare_images_for(band, media);
+    const auto copy_out = [screen](const SDL_Surface* b, int top, int n) { copy_band(b, top, n, screen, std::nullopt); };
     const std::int64_t start = world.now_ms;
     std::vector<std::string> lines;
     for (int k = 0; k * step_s <= day_s; ++k) {
@@ -132,7 +135,7 @@ std::vector<std::string> day_of_frames(Media& media, const DayBoard& board, cons
             if (op.kind == DrawOp::Image) sprites_seen.insert(op.image);
             if (op.kind == DrawOp::Text) texts_seen.insert(op.text);
         }
-        draw_frame(screen, media, frame);
+        draw_frame_in_bands(band, screen->h, media, frame, copy_out);
         const LocalTime t = world.local_time();
         char line[96];
         std::snprintf(line, sizeof line, "%s %s %02d %02d:%02d:%02d %016llx", board.name,
@@ -140,6 +143,7 @@ std::vector<std::string> day_of_frames(Media& media, const DayBoard& board, cons
                       static_cast<unsigned long long>(frame_hash(screen)));
         lines.push_back(line);
     }
+    SDL_FreeSurface(band);
     SDL_FreeSurface(screen);
     return lines;
 }

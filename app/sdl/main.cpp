@@ -213,7 +213,6 @@ int main(int argc, char** argv)
     SDL_FreeSurface(icon);
     SDL_ShowWindow(shown.window);
     open_window_surface(shown, driver);
-    prepare_images_for(shown.screen, media);
     follow_density(shown, media);
 
     lunedra = make_lunedra(std::move(loaded.value));

@@ -126,9 +126,9 @@ void set_media_scale(Media& media, double scale)
 
 void prepare_images_for(SDL_Surface* screen, const Media& media)
 {
-    // A first blit encodes each image for the window surface and frees its plain pixels,
-    // so the sprites that may not show for hours do not keep their full copies. Nothing of
-    // this is ever shown: every frame starts by filling the window.
+    // A first blit encodes each image for the surface it is drawn on and frees its plain
+    // pixels, so the sprites that may not show for hours do not keep their full copies.
+    // Nothing of this is ever shown: every frame starts by filling that surface.
     for (SDL_Surface* image : media.images) SDL_BlitSurface(image, nullptr, screen, nullptr);
     release_free_memory();
 }

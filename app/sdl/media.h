@@ -50,5 +50,6 @@ void close_fonts(Media& media);
 // A failure to load is a failure as at start.
 void set_media_scale(Media& media, double scale);
 
-// Encodes every image for the window surface once, and gives the plain pixels back.
+// Encodes every image once for the surface that frames are drawn on (the window's band,
+// window.h), and gives the plain pixels back.
 void prepare_images_for(SDL_Surface* screen, const Media& media);

@@ -128,7 +128,9 @@ void follow_density(ShownWindow& w, Media& media)
     if (s == media.scale) return;
     set_media_scale(media, s);
     w.show_whole = true;
-    if (SDL_Surface* screen = window_surface(w)) prepare_images_for(screen, media);
+    // The band is made again for the new frame's width, and the new images prepared for it.
+    SDL_FreeSurface(w.band);
+    w.band = nullptr;
 }
 
 MouseState layout_mouse(const ShownWindow& w, const Media& media, MouseState m)

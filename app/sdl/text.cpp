@@ -55,13 +55,6 @@ struct Placed {
     long x;
 };
 
-// A glyph's rendered image in the text's box, held in the cache until drawn.
-struct Ink {
-    FTC_Node node;
-    const FT_Bitmap* bitmap;
-    int x, y, width, rows;
-};
-
 }  // namespace
 
 struct TextFace {
@@ -75,7 +68,6 @@ struct TextFace {
     std::deque<Size> sizes;
     // Scratch of one text at a time, kept only for its memory.
     std::vector<Placed> placed;
-    std::vector<Ink> inks;
     std::vector<std::uint32_t> row;
 };
 
@@ -237,15 +229,15 @@ bool lay_out(TextFace& f, Size& s, std::string_view text, TextBox& box, int& xst
     return true;
 }
 
-void release(TextFace& f)
+void release(TextFace& f, std::vector<GlyphInk>& inks)
 {
-    for (const Ink& ink : f.inks) FTC_Node_Unref(ink.node, f.manager);
-    f.inks.clear();
+    for (const GlyphInk& ink : inks) FTC_Node_Unref(static_cast<FTC_Node>(ink.node), f.manager);
+    inks.clear();
 }
 
 // Every glyph's image from the cache and its place in the text's box; false (and none
-// held) when one cannot be had, and the text is not drawn, as SDL_ttf draws none.
-bool find_inks(TextFace& f, Size& s, int xstart, int ystart)
+// held) when one cannot be had.
+bool find_inks(TextFace& f, Size& s, int xstart, int ystart, std::vector<GlyphInk>& inks)
 {
     for (const Placed& p : f.placed) {
         FT_Glyph glyph = nullptr;
@@ -254,19 +246,19 @@ bool find_inks(TextFace& f, Size& s, int xstart, int ystart)
                 0 ||
             glyph->format != FT_GLYPH_FORMAT_BITMAP) {
             if (node) FTC_Node_Unref(node, f.manager);
-            release(f);
+            release(f, inks);
             return false;
         }
         const auto* image = reinterpret_cast<const FT_BitmapGlyphRec*>(glyph);
         const FT_Bitmap& b = image->bitmap;
         if (b.pixel_mode != FT_PIXEL_MODE_GRAY) {   // an outline font's grey levels, nothing else
             FTC_Node_Unref(node, f.manager);
-            release(f);
+            release(f, inks);
             return false;
         }
         const int width = static_cast<int>(b.width);
-        f.inks.push_back({node, &b, xstart + floor6(p.x) + image->left, ystart + s.ascent - image->top, width,
-                          width == 0 ? 0 : static_cast<int>(b.rows)});
+        inks.push_back({node, b.buffer, b.pitch, xstart + floor6(p.x) + image->left, ystart + s.ascent - image->top,
+                        width, width == 0 ? 0 : static_cast<int>(b.rows)});
     }
     return true;
 }
@@ -281,22 +273,23 @@ void add_coverage(const unsigned char* __restrict cover, std::uint32_t* __restri
 // as alpha, the coverage of every glyph there combined as SDL_ttf combines them (a
 // bitwise or). Only the columns from the first glyph's ink to the last one's are
 // written, from out[lo - from]; [lo, hi) is returned, empty where no glyph reaches.
-std::pair<int, int> compose_row(const TextFace& f, int ty, int from, int to, std::uint32_t rgb, std::uint32_t* out)
+std::pair<int, int> compose_row(const std::vector<GlyphInk>& inks, int ty, int from, int to, std::uint32_t rgb,
+                                std::uint32_t* out)
 {
     int lo = to, hi = from;
-    for (const Ink& ink : f.inks)
+    for (const GlyphInk& ink : inks)
         if (ty >= ink.y && ty < ink.y + ink.rows) {
             lo = std::min(lo, std::max(ink.x, from));
             hi = std::max(hi, std::min(ink.x + ink.width, to));
         }
     if (lo >= hi) return {lo, lo};
     std::fill(out + (lo - from), out + (hi - from), rgb);
-    for (const Ink& ink : f.inks) {
+    for (const GlyphInk& ink : inks) {
         if (ty < ink.y || ty >= ink.y + ink.rows) continue;
         const int x0 = std::max(ink.x, from), x1 = std::min(ink.x + ink.width, to);
         if (x0 < x1)
-            add_coverage(ink.bitmap->buffer + static_cast<long>(ty - ink.y) * ink.bitmap->pitch + (x0 - ink.x),
-                         out + (x0 - from), x1 - x0);
+            add_coverage(ink.cover + static_cast<long>(ty - ink.y) * ink.pitch + (x0 - ink.x), out + (x0 - from),
+                         x1 - x0);
     }
     return {lo, hi};
 }
@@ -352,38 +345,51 @@ bool measure_text(TextFace& f, int px, std::string_view text, TextBox& box)
     return s && lay_out(f, *s, text, box, xstart, ystart);
 }
 
-void draw_text(SDL_Surface* screen, TextFace& f, int px, std::string_view text, Rgb color, int x, int y)
+bool lay_text(TextFace& f, int px, std::string_view text, Rgb color, LaidText& laid)
 {
+    release(f, laid.inks);
     Size* s = size_of(f, px);
-    TextBox box;
     int xstart = 0, ystart = 0;
-    if (!s || !lay_out(f, *s, text, box, xstart, ystart) || box.w == 0) return;
-    if (!find_inks(f, *s, xstart, ystart)) return;
-    const std::uint32_t rgb = std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;   // ARGB8888
+    laid.box = TextBox{};
+    laid.rgb = std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;   // ARGB8888
+    return s && lay_out(f, *s, text, laid.box, xstart, ystart) && find_inks(f, *s, xstart, ystart, laid.inks);
+}
+
+void let_go(TextFace& f, LaidText& laid) { release(f, laid.inks); }
+
+void draw_laid_text(SDL_Surface* screen, TextFace& f, const LaidText& laid, int x, int y)
+{
+    const TextBox& box = laid.box;
+    if (box.w == 0 || laid.inks.empty()) return;
     if (can_blend_argb_onto(screen)) {
-        // Straight onto the window, row by row, where the screen's clip lets it.
+        // Straight onto the surface, row by row, where its clip lets it.
         const SDL_Rect& clip = screen->clip_rect;
         const int x0 = std::max(x, clip.x), x1 = std::min(x + box.w, clip.x + clip.w);
         const int y0 = std::max(y, clip.y), y1 = std::min(y + box.h, clip.y + clip.h);
-        if (x0 < x1) {
-            f.row.resize(static_cast<std::size_t>(x1 - x0));
-            for (int row = y0; row < y1; ++row) {
-                const auto [lo, hi] = compose_row(f, row - y, x0 - x, x1 - x, rgb, f.row.data());
-                if (lo == hi) continue;   // no glyph on this row: the text leaves it alone
-                auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(screen->pixels) + row * screen->pitch);
-                blend_argb_row(f.row.data() + (lo - (x0 - x)), dst + x + lo, hi - lo);
-            }
+        if (x0 >= x1) return;
+        f.row.resize(static_cast<std::size_t>(x1 - x0));
+        for (int row = y0; row < y1; ++row) {
+            const auto [lo, hi] = compose_row(laid.inks, row - y, x0 - x, x1 - x, laid.rgb, f.row.data());
+            if (lo == hi) continue;   // no glyph on this row: the text leaves it alone
+            auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(screen->pixels) + row * screen->pitch);
+            blend_argb_row(f.row.data() + (lo - (x0 - x)), dst + x + lo, hi - lo);
         }
     } else if (SDL_Surface* rendered = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-        // A window of another pixel layout: the text as SDL_ttf would hand it over, put
+        // A surface of another pixel layout: the text as SDL_ttf would hand it over, put
         // on by SDL's own blit.
         for (int row = 0; row < box.h; ++row) {
             auto* line = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(rendered->pixels) + row * rendered->pitch);
-            std::fill(line, line + box.w, rgb);
-            compose_row(f, row, 0, box.w, rgb, line);
+            std::fill(line, line + box.w, laid.rgb);
+            compose_row(laid.inks, row, 0, box.w, laid.rgb, line);
         }
         put_text(rendered, screen, x, y);
         SDL_FreeSurface(rendered);
     }
-    release(f);
+}
+
+void draw_text(SDL_Surface* screen, TextFace& f, int px, std::string_view text, Rgb color, int x, int y)
+{
+    LaidText laid;
+    if (lay_text(f, px, text, color, laid)) draw_laid_text(screen, f, laid, x, y);
+    let_go(f, laid);
 }

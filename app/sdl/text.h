@@ -13,8 +13,10 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/logic/layout.h"
 
@@ -36,6 +38,28 @@ struct TextBox {
 };
 bool measure_text(TextFace& face, int px, std::string_view text, TextBox& box);
 
-// Blends the text, in `color`, with its box's top-left corner at (x, y) of `screen`,
-// clipped to the screen's clip rectangle.
+// A text laid out in its colour, its glyphs' images held in the cache until it is let
+// go: one layout, drawn in as many pieces as the frame is drawn in.
+struct GlyphInk {
+    void* node;                    // the cache's hold on the image
+    const unsigned char* cover;    // its grey levels, `pitch` bytes a row
+    int pitch;
+    int x, y, width, rows;         // its place in the text's box
+};
+struct LaidText {
+    TextBox box;
+    std::uint32_t rgb = 0;   // the colour as ARGB8888, alpha 0
+    std::vector<GlyphInk> inks;
+};
+
+// False, and nothing held, when a glyph cannot be loaded or has no grey image: the text
+// is then not drawn at all, as SDL_ttf draws none.
+bool lay_text(TextFace& face, int px, std::string_view text, Rgb color, LaidText& laid);
+void let_go(TextFace& face, LaidText& laid);
+
+// Blends the laid text with its box's top-left corner at (x, y) of `screen`, clipped to
+// the screen's clip rectangle.
+void draw_laid_text(SDL_Surface* screen, TextFace& face, const LaidText& laid, int x, int y);
+
+// The three above in one: the text, in `color`, at (x, y) of `screen`.
 void draw_text(SDL_Surface* screen, TextFace& face, int px, std::string_view text, Rgb color, int x, int y);

@@ -83,31 +83,64 @@ SDL_Surface* window_surface(ShownWindow& w)
 
 namespace {
 
+// The band surface for the window surface as it is now, made again when that changed
+// its width or pixel format; nothing if it cannot be made (the frame is then drawn
+// straight onto the window surface).
+SDL_Surface* band_for(ShownWindow& w, Media& media, int frame_w)
+{
+    const int width = std::min(w.screen->w, frame_w);
+    if (w.band && w.band->w == width && w.band->format->format == w.screen->format->format) return w.band;
+    SDL_FreeSurface(w.band);
+    w.band = SDL_CreateRGBSurfaceWithFormat(0, width, band_rows, w.screen->format->BitsPerPixel,
+                                            w.screen->format->format);
+    if (w.band) prepare_images_for(w.band, media);
+    return w.band;
+}
+
 #ifdef LUNEDRA_CHECK_PRESENTED
-// A debug check: a copy of what the window has been sent, rectangle by rectangle, must
-// equal the whole frame just drawn. Any difference is a rectangle that should have gone
-// out and did not.
-std::vector<Uint32> sent;
+// A debug check: what the window has been sent, kept apart rectangle by rectangle, must
+// equal the whole frame as the bands drew it. Any difference is a rectangle that should
+// have gone out and did not.
+struct PresentedCheck {
+    int w = 0, h = 0;
+    std::vector<Uint32> drawn, sent;
+} check;
+
+void start_check(int w, int h)
+{
+    if (check.w != w || check.h != h) check = PresentedCheck{w, h, {}, {}};
+    check.drawn.assign(static_cast<std::size_t>(w) * h, 0);
+}
+
+void check_band(const SDL_Surface* band, int top, int n)
+{
+    if (band->format->BytesPerPixel != 4) return;
+    for (int y = top; y < top + n; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(band->pixels) + (y - top) * band->pitch);
+        std::copy(row, row + std::min(band->w, check.w), check.drawn.begin() + static_cast<std::ptrdiff_t>(y) * check.w);
+    }
+}
 
 void check_presented(SDL_Surface* screen, const std::optional<std::vector<Box>>& rects)
 {
     if (screen->format->BytesPerPixel != 4) return;
-    const int w = screen->w, h = screen->h, pitch = screen->pitch / 4;
+    const int w = check.w, h = check.h, pitch = screen->pitch / 4;
     const Uint32* pixels = static_cast<const Uint32*>(screen->pixels);
     auto copy = [&](const Box& b) {
-        for (int y = b.y; y < b.y + b.h; ++y)
-            std::copy(pixels + y * pitch + b.x, pixels + y * pitch + b.x + b.w, sent.begin() + y * w + b.x);
+        const int x0 = std::max(b.x, 0), x1 = std::min(b.x + b.w, w);
+        for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, h); ++y)
+            if (x0 < x1) std::copy(pixels + y * pitch + x0, pixels + y * pitch + x1, check.sent.begin() + y * w + x0);
     };
-    if (!rects || sent.size() != static_cast<std::size_t>(w) * h) {
-        sent.assign(static_cast<std::size_t>(w) * h, 0);
+    if (!rects || check.sent.size() != check.drawn.size()) {
+        check.sent.assign(check.drawn.size(), 0);
         copy(Box{0, 0, w, h});
-        return;
+    } else {
+        for (const Box& b : *rects) copy(b);
     }
-    for (const Box& b : *rects) copy(b);
     int differing = 0, first_x = 0, first_y = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (sent[y * w + x] != pixels[y * pitch + x] && differing++ == 0) {
+            if (check.sent[y * w + x] != check.drawn[y * w + x] && differing++ == 0) {
                 first_x = x;
                 first_y = y;
             }
@@ -119,15 +152,10 @@ void check_presented(SDL_Surface* screen, const std::optional<std::vector<Box>>&
 }
 #endif
 
-// Sends the window what differs from the frame it shows, or the whole frame when it may
-// not show that one any more or the difference cannot be bounded.
-void present(ShownWindow& w, const Media& media, const Frame& frame)
+// Sends the window the rectangles that differ from the frame it shows, or the whole
+// frame where there are none.
+void present(ShownWindow& w, const Frame& frame, const std::optional<std::vector<Box>>& rects)
 {
-    SDL_Surface* screen = w.screen;
-    std::optional<std::vector<Box>> rects;
-    if (!w.show_whole)
-        rects = changed_rects(w.shown_frame, frame, [&](const DrawOp& op) { return op_box(media, op); },
-                              Box{0, 0, screen->w, screen->h});
     if (!rects) {
         SDL_UpdateWindowSurface(w.window);
     } else if (!rects->empty()) {
@@ -135,18 +163,14 @@ void present(ShownWindow& w, const Media& media, const Frame& frame)
         for (const Box& b : *rects) sdl_rects.push_back(SDL_Rect{b.x, b.y, b.w, b.h});
         SDL_UpdateWindowSurfaceRects(w.window, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
     }
-#ifdef LUNEDRA_CHECK_PRESENTED
-    check_presented(screen, rects);
-#endif
     w.show_whole = false;
     w.shown_frame = frame;
 }
 
 // A window made larger than the frame shows the background colour beyond it.
-void fill_beyond_frame(SDL_Surface* screen, double scale)
+void fill_beyond_frame(SDL_Surface* screen, int frame_w, int frame_h)
 {
     const Uint32 back = SDL_MapRGB(screen->format, backcolor.r, backcolor.g, backcolor.b);
-    const int frame_w = scaled(screen_x, scale), frame_h = scaled(screen_y, scale);
     if (screen->w > frame_w) {
         SDL_Rect right{frame_w, 0, screen->w - frame_w, screen->h};
         SDL_FillRect(screen, &right, back);
@@ -164,7 +188,35 @@ void show_frame(ShownWindow& w, Media& media, const Frame& frame)
     Doing doing(Activity::drawing);
     follow_density(w, media);
     if (!window_surface(w)) return;
-    draw_frame(w.screen, media, frame);
-    fill_beyond_frame(w.screen, media.scale);
-    present(w, media, frame);
+    SDL_Surface* screen = w.screen;
+    const int frame_w = scaled(screen_x, media.scale), frame_h = scaled(screen_y, media.scale);
+    // What differs from the frame the window shows, or nothing when it may not show that
+    // one any more or the difference cannot be bounded: then the whole frame goes out.
+    std::optional<std::vector<Box>> rects;
+    if (!w.show_whole)
+        rects = changed_rects(w.shown_frame, frame, [&](const DrawOp& op) { return op_box(media, op); },
+                              Box{0, 0, screen->w, screen->h});
+    const int rows = std::min(screen->h, frame_h);
+#ifdef LUNEDRA_CHECK_PRESENTED
+    start_check(std::min(screen->w, frame_w), rows);
+#endif
+    if (SDL_Surface* band = band_for(w, media, frame_w)) {
+        draw_frame_in_bands(band, rows, media, frame, [&](const SDL_Surface* b, int top, int n) {
+            copy_band(b, top, n, screen, rects);
+#ifdef LUNEDRA_CHECK_PRESENTED
+            check_band(b, top, n);
+#endif
+        });
+    } else {
+        draw_frame(screen, media, frame);
+        rects.reset();
+#ifdef LUNEDRA_CHECK_PRESENTED
+        check_band(screen, 0, rows);
+#endif
+    }
+    fill_beyond_frame(screen, frame_w, frame_h);
+#ifdef LUNEDRA_CHECK_PRESENTED
+    check_presented(screen, rects);
+#endif
+    present(w, frame, rects);
 }

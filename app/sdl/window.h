@@ -10,7 +10,10 @@
 
 struct ShownWindow {
     SDL_Window* window = nullptr;
-    SDL_Surface* screen = nullptr;   // the window surface, the one surface drawn on
+    SDL_Surface* screen = nullptr;   // the window surface
+    // The frame is drawn a band of rows at a time into this surface of the window's pixel
+    // format, and of each band only what changed is copied to the window surface.
+    SDL_Surface* band = nullptr;
     int shown_w = 0, shown_h = 0;    // the size of `screen` when the last frame went out
     // What the window was last sent, as drawing operations: the next frame is compared
     // with it, and only what differs is sent again. Nothing of the pixels is kept.
@@ -42,5 +45,6 @@ void open_window_surface(ShownWindow& w, const char* driver);
 // Nothing when SDL cannot give one; that pass then shows nothing.
 SDL_Surface* window_surface(ShownWindow& w);
 
-// Draws the whole frame into the window surface, then sends the window what changed.
+// Draws the whole frame band by band, copies what changed into the window surface and
+// sends the window just that.
 void show_frame(ShownWindow& w, Media& media, const Frame& frame);
