@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -189,4 +190,34 @@ TEST(TextBlend, RefusesSurfacesItCannotMatch)
     EXPECT_FALSE(can_blend_text(unblended.s, screen.s));
     Surface rgb565(8, 8, SDL_PIXELFORMAT_RGB565);
     EXPECT_FALSE(can_blend_text(plain.s, rgb565.s));
+}
+
+// A text's row blended from its coverage bytes in one colour gives what the composed
+// row of ARGB pixels (colour | coverage << 24) gives, on every path and at every length
+// (runs of eight and four and the rest), from any offset.
+TEST(TextBlend, ACoverageRowEqualsItsComposedRow)
+{
+    EachPath each;
+    std::mt19937 rng(20261219);
+    for (BlendPath path : each.paths) {
+        ASSERT_TRUE(use_blend_path(path));
+        for (int n = 0; n <= 41; ++n)
+            for (int offset : {0, 1, 3}) {
+                SCOPED_TRACE(testing::Message() << name_of(path) << ", " << n << " pixels from " << offset);
+                std::vector<std::uint8_t> cover(static_cast<std::size_t>(n + offset));
+                for (std::uint8_t& c : cover) {
+                    const unsigned pick = rng() % 8;
+                    c = static_cast<std::uint8_t>(pick < 4 ? 0 : pick == 4 ? 255 : rng() % 256);
+                }
+                const std::uint32_t rgb = rng() & 0xffffff;
+                std::vector<std::uint32_t> composed(cover.size()), ours(cover.size()), theirs(cover.size());
+                for (std::size_t i = 0; i < cover.size(); ++i) {
+                    composed[i] = rgb | std::uint32_t{cover[i]} << 24;
+                    ours[i] = theirs[i] = rng();
+                }
+                blend_coverage_row(cover.data() + offset, rgb, ours.data() + offset, n);
+                blend_argb_row(composed.data() + offset, theirs.data() + offset, n);
+                EXPECT_EQ(ours, theirs);
+            }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <immintrin.h>
@@ -32,9 +33,26 @@ inline std::uint32_t blend_pixel(std::uint32_t s, std::uint32_t d, int ashift)
     return out;
 }
 
-void blend_row_scalar(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+// Where a row's source pixels come from: a composed row of 32-bit pixels with their
+// alpha at `ashift`, or a row of coverage bytes in one colour, which stands for the
+// ARGB8888 pixels colour | coverage << 24 without their being written out.
+struct PixelRow {
+    const std::uint32_t* p;
+    std::uint32_t at(int i) const { return p[i]; }
+};
+struct CoverageRow {
+    const std::uint8_t* a;
+    std::uint32_t rgb;
+    std::uint32_t at(int i) const { return rgb | std::uint32_t{a[i]} << 24; }
+};
+
+inline PixelRow advanced(PixelRow r, int i) { return {r.p + i}; }
+inline CoverageRow advanced(CoverageRow r, int i) { return {r.a + i, r.rgb}; }
+
+template <class Row>
+void blend_row_scalar(Row src, std::uint32_t* dst, int n, int ashift)
 {
-    for (int i = 0; i < n; ++i) dst[i] = blend_pixel(src[i], dst[i], ashift);
+    for (int i = 0; i < n; ++i) dst[i] = blend_pixel(src.at(i), dst[i], ashift);
 }
 
 // The vector rows below work on 16-bit lanes, two pixels to 128 bits: the same products,
@@ -58,9 +76,32 @@ struct Lanes128 {
     }
 };
 
-inline void blend_four(const std::uint32_t* src, std::uint32_t* dst, const Lanes128& k)
+inline __m128i four(PixelRow r, int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.p + i)); }
+inline __m128i four(CoverageRow r, int i)
 {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    int bytes;
+    std::memcpy(&bytes, r.a + i, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    return _mm_or_si128(_mm_set1_epi32(static_cast<int>(r.rgb)), _mm_slli_epi32(a, 24));
+}
+
+// Whether eight source pixels from i are all transparent.
+inline bool clear_eight(PixelRow r, int i, __m128i alpha_bytes)
+{
+    const auto* p = reinterpret_cast<const __m128i*>(r.p + i);
+    const __m128i any = _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)), alpha_bytes);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xffff;
+}
+inline bool clear_eight(CoverageRow r, int i, __m128i)
+{
+    std::uint64_t bytes;
+    std::memcpy(&bytes, r.a + i, 8);
+    return bytes == 0;
+}
+
+inline void blend_four(__m128i s, std::uint32_t* dst, const Lanes128& k)
+{
     const __m128i a = _mm_and_si128(_mm_srli_epi32(s, k.ashift), k.byte);
     const __m128i clear = _mm_cmpeq_epi32(a, k.zero);
     if (_mm_movemask_epi8(clear) == 0xffff) return;
@@ -87,30 +128,40 @@ inline void blend_four(const std::uint32_t* src, std::uint32_t* dst, const Lanes
     _mm_storeu_si128(at, out);
 }
 
-void blend_row_sse2(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+template <class Row>
+void blend_row_sse2(Row src, std::uint32_t* dst, int n, int ashift)
 {
     const Lanes128 k(ashift);
     const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xffu << ashift));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const auto* p = reinterpret_cast<const __m128i*>(src + i);
-        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)), alpha_bytes);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, k.zero)) == 0xffff) continue;
-        blend_four(src + i, dst + i, k);
-        blend_four(src + i + 4, dst + i + 4, k);
+        if (clear_eight(src, i, alpha_bytes)) continue;
+        blend_four(four(src, i), dst + i, k);
+        blend_four(four(src, i + 4), dst + i + 4, k);
     }
     if (i + 4 <= n) {
-        blend_four(src + i, dst + i, k);
+        blend_four(four(src, i), dst + i, k);
         i += 4;
     }
-    blend_row_scalar(src + i, dst + i, n - i, ashift);
+    blend_row_scalar(advanced(src, i), dst + i, n - i, ashift);
 }
 #endif
 
 #ifdef LUNEDRA_BLEND_AVX2
 // Eight pixels a register. AVX2 unpacks and packs within each 128-bit half, so every
 // step is the 128-bit one done on two halves at once, and the pixels keep their order.
-__attribute__((target("avx2"))) void blend_row_avx2(const std::uint32_t* src, std::uint32_t* dst, int n, int ashift)
+__attribute__((target("avx2"))) inline __m256i eight(PixelRow r, int i)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.p + i));
+}
+__attribute__((target("avx2"))) inline __m256i eight(CoverageRow r, int i)
+{
+    const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.a + i)));
+    return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(r.rgb)), _mm256_slli_epi32(a, 24));
+}
+
+template <class Row>
+__attribute__((target("avx2"))) void blend_row_avx2(Row src, std::uint32_t* dst, int n, int ashift)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i byte = _mm256_set1_epi32(0xff);
@@ -120,7 +171,7 @@ __attribute__((target("avx2"))) void blend_row_avx2(const std::uint32_t* src, st
     const __m256i alpha_factor = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i s = eight(src, i);
         const __m256i a = _mm256_and_si256(_mm256_srli_epi32(s, ashift), byte);
         const __m256i clear = _mm256_cmpeq_epi32(a, zero);
         const int clear_bits = _mm256_movemask_epi8(clear);
@@ -148,14 +199,15 @@ __attribute__((target("avx2"))) void blend_row_avx2(const std::uint32_t* src, st
         _mm256_storeu_si256(at, out);
     }
     if (i + 4 <= n) {
-        blend_four(src + i, dst + i, Lanes128(ashift));
+        blend_four(four(src, i), dst + i, Lanes128(ashift));
         i += 4;
     }
-    blend_row_scalar(src + i, dst + i, n - i, ashift);
+    blend_row_scalar(advanced(src, i), dst + i, n - i, ashift);
 }
 #endif
 
-using RowBlend = void (*)(const std::uint32_t*, std::uint32_t*, int, int);
+template <class Row>
+using RowBlend = void (*)(Row, std::uint32_t*, int, int);
 
 bool available(BlendPath path)
 {
@@ -173,16 +225,17 @@ bool available(BlendPath path)
     }
 }
 
-RowBlend row_blend_for(BlendPath path)
+template <class Row>
+RowBlend<Row> row_blend_for(BlendPath path)
 {
     switch (path) {
 #ifdef LUNEDRA_BLEND_SSE2
-    case BlendPath::Sse2: return blend_row_sse2;
+    case BlendPath::Sse2: return blend_row_sse2<Row>;
 #endif
 #ifdef LUNEDRA_BLEND_AVX2
-    case BlendPath::Avx2: return blend_row_avx2;
+    case BlendPath::Avx2: return blend_row_avx2<Row>;
 #endif
-    default: return blend_row_scalar;
+    default: return blend_row_scalar<Row>;
     }
 }
 
@@ -229,7 +282,15 @@ bool can_blend_argb_onto(SDL_Surface* screen)
     return df->BytesPerPixel == 4 && df->Rmask == 0x00ff0000 && df->Gmask == 0x0000ff00 && df->Bmask == 0x000000ff;
 }
 
-void blend_argb_row(const std::uint32_t* src, std::uint32_t* dst, int n) { row_blend_for(current)(src, dst, n, 24); }
+void blend_argb_row(const std::uint32_t* src, std::uint32_t* dst, int n)
+{
+    row_blend_for<PixelRow>(current)(PixelRow{src}, dst, n, 24);
+}
+
+void blend_coverage_row(const std::uint8_t* coverage, std::uint32_t rgb, std::uint32_t* dst, int n)
+{
+    row_blend_for<CoverageRow>(current)(CoverageRow{coverage, rgb}, dst, n, 24);
+}
 
 void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
 {
@@ -239,12 +300,12 @@ void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y)
     const int x1 = std::min(x + text->w, clip.x + clip.w), y1 = std::min(y + text->h, clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return;
     const int ashift = text->format->Ashift;
-    const RowBlend row_blend = row_blend_for(current);
+    const RowBlend<PixelRow> row_blend = row_blend_for<PixelRow>(current);
     for (int row = y0; row < y1; ++row) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(text->pixels) +
                                                                  (row - y) * text->pitch) + (x0 - x);
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(screen->pixels) + row * screen->pitch) + x0;
-        row_blend(src, dst, x1 - x0, ashift);
+        row_blend(PixelRow{src}, dst, x1 - x0, ashift);
     }
 }
 

@@ -26,6 +26,9 @@ void blend_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);
 // text) onto a row of a screen that can_blend_argb_onto accepts: n pixels.
 bool can_blend_argb_onto(SDL_Surface* screen);
 void blend_argb_row(const std::uint32_t* src, std::uint32_t* dst, int n);
+// The same for the row of ARGB8888 pixels rgb | coverage[i] << 24 (rgb's alpha byte 0),
+// read from the coverage bytes as it goes: the pixels need not be composed first.
+void blend_coverage_row(const std::uint8_t* coverage, std::uint32_t rgb, std::uint32_t* dst, int n);
 
 // blend_text where it matches SDL_BlitSurface, else SDL_BlitSurface itself.
 void put_text(SDL_Surface* text, SDL_Surface* screen, int x, int y);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -68,7 +69,7 @@ struct TextFace {
     std::deque<Size> sizes;
     // Scratch of one text at a time, kept only for its memory.
     std::vector<Placed> placed;
-    std::vector<std::uint32_t> row;
+    std::vector<std::uint8_t> row;
 };
 
 namespace {
@@ -263,18 +264,12 @@ bool find_inks(TextFace& f, Size& s, int xstart, int ystart, std::vector<GlyphIn
     return true;
 }
 
-// One glyph row's coverage put into the alpha bytes of the composed row.
-void add_coverage(const unsigned char* __restrict cover, std::uint32_t* __restrict out, int n)
-{
-    for (int i = 0; i < n; ++i) out[i] |= std::uint32_t{cover[i]} << 24;
-}
-
-// Row `ty` of the text's box, between columns `from` and `to`: the text's colour with,
-// as alpha, the coverage of every glyph there combined as SDL_ttf combines them (a
-// bitwise or). Only the columns from the first glyph's ink to the last one's are
-// written, from out[lo - from]; [lo, hi) is returned, empty where no glyph reaches.
-std::pair<int, int> compose_row(const std::vector<GlyphInk>& inks, int ty, int from, int to, std::uint32_t rgb,
-                                std::uint32_t* out)
+// Row `ty` of the text's box, between columns `from` and `to`: the coverage of every
+// glyph there combined as SDL_ttf combines them (a bitwise or), which is the alpha of
+// the text's pixels in its colour. Only the columns from the first glyph's ink to the
+// last one's are written, from out[lo - from]; [lo, hi) is returned, empty where no
+// glyph reaches.
+std::pair<int, int> compose_row(const std::vector<GlyphInk>& inks, int ty, int from, int to, std::uint8_t* out)
 {
     int lo = to, hi = from;
     for (const GlyphInk& ink : inks)
@@ -283,13 +278,13 @@ std::pair<int, int> compose_row(const std::vector<GlyphInk>& inks, int ty, int f
             hi = std::max(hi, std::min(ink.x + ink.width, to));
         }
     if (lo >= hi) return {lo, lo};
-    std::fill(out + (lo - from), out + (hi - from), rgb);
+    std::memset(out + (lo - from), 0, static_cast<std::size_t>(hi - lo));
     for (const GlyphInk& ink : inks) {
         if (ty < ink.y || ty >= ink.y + ink.rows) continue;
         const int x0 = std::max(ink.x, from), x1 = std::min(ink.x + ink.width, to);
-        if (x0 < x1)
-            add_coverage(ink.cover + static_cast<long>(ty - ink.y) * ink.pitch + (x0 - ink.x), out + (x0 - from),
-                         x1 - x0);
+        const unsigned char* cover = ink.cover + static_cast<long>(ty - ink.y) * ink.pitch + (x0 - ink.x);
+        std::uint8_t* at = out + (x0 - from);
+        for (int i = 0; i < x1 - x0; ++i) at[i] |= cover[i];
     }
     return {lo, hi};
 }
@@ -369,18 +364,20 @@ void draw_laid_text(SDL_Surface* screen, TextFace& f, const LaidText& laid, int 
         if (x0 >= x1) return;
         f.row.resize(static_cast<std::size_t>(x1 - x0));
         for (int row = y0; row < y1; ++row) {
-            const auto [lo, hi] = compose_row(laid.inks, row - y, x0 - x, x1 - x, laid.rgb, f.row.data());
+            const auto [lo, hi] = compose_row(laid.inks, row - y, x0 - x, x1 - x, f.row.data());
             if (lo == hi) continue;   // no glyph on this row: the text leaves it alone
             auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(screen->pixels) + row * screen->pitch);
-            blend_argb_row(f.row.data() + (lo - (x0 - x)), dst + x + lo, hi - lo);
+            blend_coverage_row(f.row.data() + (lo - (x0 - x)), laid.rgb, dst + x + lo, hi - lo);
         }
     } else if (SDL_Surface* rendered = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
         // A surface of another pixel layout: the text as SDL_ttf would hand it over, put
         // on by SDL's own blit.
+        f.row.resize(static_cast<std::size_t>(box.w));
         for (int row = 0; row < box.h; ++row) {
             auto* line = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(rendered->pixels) + row * rendered->pitch);
             std::fill(line, line + box.w, laid.rgb);
-            compose_row(laid.inks, row, 0, box.w, laid.rgb, line);
+            const auto [lo, hi] = compose_row(laid.inks, row, 0, box.w, f.row.data());
+            for (int i = lo; i < hi; ++i) line[i] |= std::uint32_t{f.row[i]} << 24;
         }
         put_text(rendered, screen, x, y);
         SDL_FreeSurface(rendered);
