@@ -57,7 +57,7 @@ void fill_rect(SDL_Surface* surface, int x, int y, int w, int h, Uint32 color)
         fill_pixels(static_cast<Uint32*>(surface->pixels), w * h, color);
         return;
     }
-    for (int row = y; row < y + h; ++row) span(surface, x, row, w, color);
+    for (int row = std::max(y, 0); row < std::min(y + h, surface->h); ++row) span(surface, x, row, w, color);
 }
 
 namespace {
@@ -72,12 +72,17 @@ int corner_inset(int row, int h, int r)
     return r - static_cast<int>(std::floor(std::sqrt(r * r - dy * dy) + 0.5));
 }
 
+// The rows of a shape at y, h rows high, that lie on the surface: drawn in bands, most
+// of a shape lies above or below the band.
+int first_row(int y) { return std::max(0, -y); }
+int end_row(const SDL_Surface* s, int y, int h) { return std::min(h, s->h - y); }
+
 }  // namespace
 
 void fill_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int radius, Uint32 color)
 {
     const int r = std::max(0, std::min({radius, w / 2, h / 2}));
-    for (int row = 0; row < h; ++row) {
+    for (int row = first_row(y); row < end_row(surface, y, h); ++row) {
         const int inset = corner_inset(row, h, r);
         span(surface, x + inset, y + row, w - 2 * inset, color);
     }
@@ -93,7 +98,7 @@ void ring_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int rad
         return;
     }
     const int ir = std::max(0, std::min({r - width, iw / 2, ih / 2}));
-    for (int row = 0; row < h; ++row) {
+    for (int row = first_row(y); row < end_row(surface, y, h); ++row) {
         const int outer = corner_inset(row, h, r);
         const int inner_row = row - width;
         if (inner_row < 0 || inner_row >= ih) {
@@ -114,7 +119,7 @@ void outline_rounded_rect(SDL_Surface* surface, int x, int y, int w, int h, int 
     const int y0 = y + r, y1 = y + h - 1 - r;
     span(surface, x0, y, x1 - x0 + 1, color);
     span(surface, x0, y + h - 1, x1 - x0 + 1, color);
-    for (int row = y0; row <= y1; ++row) {
+    for (int row = std::max(y0, 0); row <= std::min(y1, surface->h - 1); ++row) {
         dot(surface, x, row, color);
         dot(surface, x + w - 1, row, color);
     }
