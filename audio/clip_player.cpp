@@ -35,7 +35,7 @@ void SDLCALL on_music_finished() { SDL_SemPost(music_ended); }
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int probe_chunk_samples = 256;
+constexpr int probe_chunk_samples = 64;
 constexpr std::size_t session_stack_bytes = std::size_t{1} << 20;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -294,8 +294,10 @@ Result<Done> probe_audio()
 {
     QuietStderr quiet;
     // A small chunk: closing the device waits for the audio thread's current chunk (the
-    // dummy driver sleeps a whole one), and start-up should not wait for a sound it
-    // never plays.
+    // dummy driver sleeps a whole one, PulseAudio's stream drains it), and start-up
+    // should not wait for a sound it never plays. 64 samples (1.5 ms) close in about
+    // 3 ms, 256 took about 10; no smaller, so that no server is asked for a latency
+    // below what it schedules anyway (PipeWire's smallest quantum is 32).
     Session& s = session();
     const SessionEnd end = run_bounded(s, nullptr, probe_chunk_samples);
     missing_output_said = true;   // the caller says it, if it failed

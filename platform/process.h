@@ -41,7 +41,9 @@ struct ChildEnd {
 };
 
 // Collects every child that has ended, so that none is left as a zombie, and says how
-// each one ended.
+// each one ended. On Linux the first call sets a handler of SIGCHLD, and a call asks the
+// system only when that signal has come since the last one: a call is then cheap enough
+// for every frame pass.
 std::vector<ChildEnd> collect_ended_children();
 
 // Asks the system to end this process at once when the process that started it ends,

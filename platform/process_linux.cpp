@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -157,9 +158,35 @@ bool child_running(int pid)
     return info.si_pid == 0;
 }
 
+namespace {
+
+// Set by SIGCHLD: a child may have ended since the last collection. Set from the start,
+// for children that ended before anyone listened (a launcher's, inherited by exec).
+volatile std::sig_atomic_t child_may_have_ended = 1;
+
+void on_child_signal(int) { child_may_have_ended = 1; }
+
+void listen_for_child_ends()
+{
+    struct sigaction action {};
+    action.sa_handler = on_child_signal;
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCHLD, &action, nullptr);
+}
+
+}  // namespace
+
 std::vector<ChildEnd> collect_ended_children()
 {
+    // The main loop calls this every frame pass; the system is asked only after a
+    // SIGCHLD, which an idle Lunedra never gets. The flag is cleared before asking: an
+    // end that comes meanwhile is collected now or at the next call.
+    static const bool listening = (listen_for_child_ends(), true);
+    (void)listening;
     std::vector<ChildEnd> ended;
+    if (!child_may_have_ended) return ended;
+    child_may_have_ended = 0;
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
         ChildEnd end;

@@ -162,3 +162,33 @@ TEST(Processes, EndedChildrenAreCollectedWithHowTheyEnded)
         EXPECT_EQ(errno, ECHILD);
     }
 }
+
+// The main loop collects at every pass, and most passes ask the system nothing: a child
+// that ends while the calls find nothing is still collected by the first call after its
+// end, each end once, however many quiet calls came before.
+TEST(Processes, AChildThatEndsLaterIsCollectedByTheFirstCallAfterItsEnd)
+{
+    for (const char* script : {"sleep 0.2; exit 5", "sleep 0.3; kill -KILL $$"}) {
+        for (int i = 0; i < 3; ++i) collect_ended_children();   // nothing else has ended
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+        int quiet_calls = 0;
+        std::vector<ChildEnd> ended;
+        for (int i = 0; i < 1000; ++i) {
+            const bool running = child_running(pid);   // before the call: ended now means ended before it
+            ended = collect_ended_children();
+            if (!running) break;
+            EXPECT_TRUE(ended.empty());
+            ++quiet_calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_GT(quiet_calls, 10) << script;
+        ASSERT_EQ(ended.size(), 1u) << script;
+        EXPECT_EQ(ended[0].pid, pid);
+        if (ended[0].exited) EXPECT_EQ(ended[0].status, 5);
+        else EXPECT_EQ(ended[0].signal, SIGKILL);
+        EXPECT_TRUE(collect_ended_children().empty());
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);   // no zombie left
+    }
+}
