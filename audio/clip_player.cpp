@@ -17,50 +17,6 @@
 
 namespace {
 
-// SDL_mixer is loaded for each session and unloaded after it. Linked into the programs,
-// it would bring the libraries of all its decoders along for the whole run (on Debian
-// FluidSynth, GLib, OpenMP, JACK, Berkeley DB... 2.8 MiB resident) into a clock that
-// plays a few chimes a day. Only the session's thread calls it, one session at a time.
-#define LUNEDRA_MIXER_CALLS(X)                                                                                    \
-    X(Mix_OpenAudio) X(Mix_Init) X(Mix_CloseAudio) X(Mix_Quit) X(Mix_LoadMUSType_RW) X(Mix_MusicDuration)      \
-    X(Mix_QuerySpec) X(Mix_HookMusicFinished) X(Mix_PlayMusic) X(Mix_HaltMusic) X(Mix_FreeMusic)
-
-#ifdef _WIN32
-const char* const mixer_library_name = "SDL2_mixer.dll";   // beside the program
-#else
-const char* const mixer_library_name = "libSDL2_mixer-2.0.so.0";
-#endif
-
-struct Mixer {
-    void* library = nullptr;
-#define LUNEDRA_MIXER_FIELD(name) decltype(&::name) name = nullptr;
-    LUNEDRA_MIXER_CALLS(LUNEDRA_MIXER_FIELD)
-#undef LUNEDRA_MIXER_FIELD
-};
-Mixer mixer;
-
-void unload_mixer()
-{
-    if (mixer.library) SDL_UnloadObject(mixer.library);
-    mixer = Mixer{};
-}
-
-// False, with SDL's reason in SDL_GetError, when the library or one of its calls is missing.
-bool load_mixer()
-{
-    mixer.library = SDL_LoadObject(mixer_library_name);
-    if (!mixer.library) return false;
-#define LUNEDRA_MIXER_LOAD(name)                                                                   \
-    mixer.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(mixer.library, #name)); \
-    if (!mixer.name) {                                                                             \
-        unload_mixer();                                                                            \
-        return false;                                                                              \
-    }
-    LUNEDRA_MIXER_CALLS(LUNEDRA_MIXER_LOAD)
-#undef LUNEDRA_MIXER_LOAD
-    return true;
-}
-
 const int chunk_samples = 2048;
 const double margin_seconds = 0.25;
 
@@ -91,18 +47,12 @@ double seconds_since(Clock::time_point t) { return std::chrono::duration<double>
 Result<Done> open_output(int chunk)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) return failure(SDL_GetError());
-    if (!load_mixer()) {
-        std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
-        return failure(why);
-    }
-    if (mixer.Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, chunk) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, chunk) != 0) {
         std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
-        unload_mixer();
         return failure(why);
     }
-    mixer.Mix_Init(MIX_INIT_MP3);
+    Mix_Init(MIX_INIT_MP3);
     // A removal left from an earlier play is not this one's.
     SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
     return success(Done{});
@@ -110,10 +60,9 @@ Result<Done> open_output(int chunk)
 
 void close_output()
 {
-    mixer.Mix_CloseAudio();
-    mixer.Mix_Quit();
+    Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
-    unload_mixer();   // nothing of it runs any more: its device and SDL's audio thread are gone
 }
 
 // The output device went away (the sound server ended, a headset was unplugged): SDL
@@ -205,30 +154,30 @@ std::string play_loaded(Session& s)
     // and SDL_mixer's guess for an unknown file is a tracker module, which reads all of
     // it into memory first (a second for 500 MB). mpg123 gives up after 64 KiB of junk.
     SDL_RWops* source = SDL_RWFromFP(s.clip, SDL_TRUE);
-    Mix_Music* music = source ? mixer.Mix_LoadMUSType_RW(source, MUS_MP3, 1) : nullptr;
+    Mix_Music* music = source ? Mix_LoadMUSType_RW(source, MUS_MP3, 1) : nullptr;
     if (!source) std::fclose(s.clip);
     s.clip = nullptr;
     std::string refusal;
     // The length of the audio itself, without the encoder's delay and padding.
-    const double length = music ? mixer.Mix_MusicDuration(music) : 0.0;
+    const double length = music ? Mix_MusicDuration(music) : 0.0;
     if (!music) refusal = Mix_GetError();
     else if (length <= 0) refusal = translated("its playing length cannot be read");
 
     if (refusal.empty()) {
         int rate = 0;
-        mixer.Mix_QuerySpec(&rate, nullptr, nullptr);
+        Mix_QuerySpec(&rate, nullptr, nullptr);
         if (!music_ended) music_ended = SDL_CreateSemaphore(0);
         while (SDL_SemTryWait(music_ended) == 0) {
         }
-        mixer.Mix_HookMusicFinished(on_music_finished);
+        Mix_HookMusicFinished(on_music_finished);
         const Clock::time_point started = Clock::now();
         set_bound(s, length + margin_seconds + answer_seconds);
-        if (mixer.Mix_PlayMusic(music, 0) != 0) refusal = Mix_GetError();   // 0: play once and stop
+        if (Mix_PlayMusic(music, 0) != 0) refusal = Mix_GetError();   // 0: play once and stop
         else if (wait_for_the_end(length, started, rate) == WaitEnd::lost) s.lost = true;
-        mixer.Mix_HookMusicFinished(nullptr);
-        mixer.Mix_HaltMusic();
+        Mix_HookMusicFinished(nullptr);
+        Mix_HaltMusic();
     }
-    if (music) mixer.Mix_FreeMusic(music);
+    if (music) Mix_FreeMusic(music);
     return refusal;
 }
 

@@ -152,9 +152,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded by the clip player while it plays (audio/clip_player.cpp), so no program names
-# it for dpkg-shlibdeps to find.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
 # lunedra-setup speaks the user's language through gettext.sh, shows start-up failures
 # through notify-send, opens folders with xdg-open and the desktop's text editor with
 # gio, follows the saves of an editor with inotifywait and finds a ringing dawnbell with

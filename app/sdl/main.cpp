@@ -2,6 +2,7 @@
 // SDL, loads what the window shows, reads the reminder file and runs the frame loop.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
